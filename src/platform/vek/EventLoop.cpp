@@ -1,0 +1,155 @@
+#include "platform/vek/EventLoop.h"
+
+#include <sys/epoll.h>
+#include <sys/timerfd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+
+#include "platform/vek/ChildProcess.h"
+
+namespace Vek {
+namespace {
+
+// Not zero, which callers take for "no time was ever recorded".
+constexpr Seconds startOfSimulatedTime = 1000.0;
+constexpr Seconds longestSleep = 365 * 24 * 3600.0;
+constexpr int eventsPerTurn = 64;
+
+Seconds realTime() {
+  return std::chrono::duration<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+Seconds now() { return EventLoop::global().now(); }
+
+EventLoop& EventLoop::global() {
+  static auto& loop = *new EventLoop;  // Static objects may still disarm and unwatch at exit.
+  return loop;
+}
+
+EventLoop::EventLoop()
+    : epoll_(epoll_create1(EPOLL_CLOEXEC)), alarm_(timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
+  // The alarm only ends the sleep. Being edge-triggered, it need not even be read.
+  epoll_event event{.events = EPOLLIN | EPOLLET, .data = {.fd = alarm_.get()}};
+  if (epoll_ctl(epoll_.get(), EPOLL_CTL_ADD, alarm_.get(), &event) != 0) {
+    throwSystemError("starting the event loop");
+  }
+}
+
+Seconds EventLoop::now() const { return simulatedTime_ ? *simulatedTime_ : realTime(); }
+
+void EventLoop::simulatedTimeIs(bool on) {
+  simulatedTime_ = on ? std::optional(startOfSimulatedTime) : std::nullopt;
+}
+
+bool EventLoop::runUntil(Seconds limit, std::function<bool()> const& done) {
+  while (!done || !done()) {
+    bool const busy = turn(Wait::no);
+    // Simulated time waits for the work of its last moment; real time cannot.
+    if (now() >= limit && !(busy && simulatedTime_)) return done && done();
+    if (!busy) waitUntil(std::min(limit, nextDeadline()));
+  }
+  return true;
+}
+
+void EventLoop::step(Seconds duration) {
+  auto const limit = simulatedTime_.value() + duration;
+  for (;;) {
+    for (auto const& child : children_) child->await();
+    if (turn(Wait::no)) continue;
+    if (now() >= limit) return;
+    simulatedTime_ = std::min(limit, nextDeadline());
+  }
+}
+
+void EventLoop::waitUntil(Seconds time) {
+  if (!simulatedTime_) {
+    setAlarm(time);
+  } else if (!children_.empty()) {
+    // Children end in any order. Hearing of the oldest first keeps a run repeatable.
+    children_.front()->await();
+  } else if (time < never) {
+    simulatedTime_ = time;
+    return;
+  }
+  turn(Wait::yes);
+}
+
+void EventLoop::setAlarm(Seconds time) {
+  itimerspec setting{};
+  if (time < never) {
+    using std::chrono::nanoseconds, std::chrono::seconds;
+    auto const wake = std::chrono::ceil<nanoseconds>(
+        std::chrono::duration<Seconds>(std::clamp(time, realTime(), realTime() + longestSleep)));
+    setting.it_value = {.tv_sec = wake / seconds(1), .tv_nsec = (wake % seconds(1)).count()};
+  }
+  if (timerfd_settime(alarm_.get(), TFD_TIMER_ABSTIME, &setting, nullptr) != 0) {
+    throwSystemError("timerfd_settime");
+  }
+}
+
+Seconds EventLoop::nextDeadline() const {
+  return deadlines_.empty() ? never : deadlines_.begin()->first.first;
+}
+
+bool EventLoop::turn(Wait wait) {
+  bool busy = serveDescriptors(wait);
+  busy |= serveDeadlines();
+  for (auto& [priority, activity] : activities_) busy |= activity.run();
+  return busy;
+}
+
+bool EventLoop::serveDescriptors(Wait wait) {
+  std::array<epoll_event, eventsPerTurn> events;
+  int const count =
+      epoll_wait(epoll_.get(), events.data(), events.size(), wait == Wait::yes ? -1 : 0);
+  if (count < 0 && errno != EINTR) throwSystemError("epoll_wait");
+
+  // Looked up one by one, since a handler may close the descriptor of a later event.
+  for (int i = 0; i < count; ++i) {
+    auto const source = sources_.find(events[i].data.fd);
+    if (source != sources_.end()) source->second->handleEvents(events[i].events);
+  }
+  return count > 0;
+}
+
+// A deadline that a handler arms waits for the next turn, even if it is due at once.
+bool EventLoop::serveDeadlines() {
+  if (deadlines_.empty()) return false;
+  auto const time = now();
+  auto const armedBefore = armings_;
+  bool const due = nextDeadline() <= time;
+  while (nextDeadline() <= time && deadlines_.begin()->first.second < armedBefore) {
+    deadlines_.begin()->second->fire();
+  }
+  return due;
+}
+
+DeadlineKey EventLoop::arm(Seconds time, Clock::NotifieeConst& watcher) {
+  return deadlines_.emplace(DeadlineKey(time, armings_++), &watcher).first->first;
+}
+
+void EventLoop::watch(int descriptor, std::uint32_t epollEvents, EventSource& source) {
+  epoll_event event{.events = epollEvents, .data = {.fd = descriptor}};
+  int const operation = sources_.contains(descriptor) ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  if (epoll_ctl(epoll_.get(), operation, descriptor, &event) != 0) throwSystemError("epoll_ctl");
+  sources_[descriptor] = &source;
+}
+
+void EventLoop::unwatch(int descriptor) {
+  if (sources_.erase(descriptor)) epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, descriptor, nullptr);
+}
+
+void EventLoop::addChild(Ptr<ChildProcess> const& child) {
+  children_.push_back(child);
+  if (!simulatedTime_) child->await();
+}
+
+void EventLoop::removeChild(ChildProcess& child) { children_.remove(Ptr(&child)); }
+
+}  // namespace Vek
