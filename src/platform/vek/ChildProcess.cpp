@@ -15,8 +15,9 @@ namespace {
 
 using SignalCode = ChildSiginfo::SignalCode;
 
-// What a shell reports for a command that it cannot run.
+// As a shell reports them. Callers take the exit status 0 for success, so no failure may have it.
 constexpr int cannotRunStatus = 127;
+constexpr int signalStatusBase = 128;
 
 class SpawnSettings {
  public:
@@ -118,8 +119,8 @@ void ChildProcess::handleEvents(std::uint32_t) {
   EventLoop::global().removeChild(*this);
   if (lost) return status_->endIs(SignalCode::failedToRun, cannotRunStatus, 0);
   if (end.si_code == CLD_EXITED) return status_->endIs(SignalCode::exited, end.si_status, 0);
-  status_->endIs(end.si_code == CLD_DUMPED ? SignalCode::dumped : SignalCode::killed, 0,
-                 end.si_status);
+  status_->endIs(end.si_code == CLD_DUMPED ? SignalCode::dumped : SignalCode::killed,
+                 signalStatusBase + end.si_status, end.si_status);
 }
 
 }  // namespace Vek

@@ -26,6 +26,7 @@ class ChildSiginfo : public Entity {
   using Entity::Entity;
 
   SignalCode signalCode() const { return signalCode_; }
+  // Never 0 for a child that could not start or was ended by a signal.
   int exitStatus() const { return exitStatus_; }
   int exitSignal() const { return exitSignal_; }
 
