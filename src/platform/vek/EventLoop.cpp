@@ -45,6 +45,7 @@ Seconds EventLoop::now() const { return simulatedTime_ ? *simulatedTime_ : realT
 
 void EventLoop::simulatedTimeIs(bool on) {
   simulatedTime_ = on ? std::optional(startOfSimulatedTime) : std::nullopt;
+  if (!on) awaitChildren();
 }
 
 bool EventLoop::runUntil(Seconds limit, std::function<bool()> const& done) {
@@ -60,7 +61,7 @@ bool EventLoop::runUntil(Seconds limit, std::function<bool()> const& done) {
 void EventLoop::step(Seconds duration) {
   auto const limit = simulatedTime_.value() + duration;
   for (;;) {
-    for (auto const& child : children_) child->await();
+    awaitChildren();
     if (turn(Wait::no)) continue;
     if (now() >= limit) return;
     simulatedTime_ = std::min(limit, nextDeadline());
@@ -78,6 +79,10 @@ void EventLoop::waitUntil(Seconds time) {
     return;
   }
   turn(Wait::yes);
+}
+
+void EventLoop::awaitChildren() {
+  for (auto const& child : children_) child->await();
 }
 
 void EventLoop::setAlarm(Seconds time) {
@@ -110,22 +115,27 @@ bool EventLoop::serveDescriptors(Wait wait) {
       epoll_wait(epoll_.get(), events.data(), events.size(), wait == Wait::yes ? -1 : 0);
   if (count < 0 && errno != EINTR) throwSystemError("epoll_wait");
 
-  // Looked up one by one, since a handler may close the descriptor of a later event.
+  // A handler may close the descriptor of a later event, and its number may even be in use again.
+  auto const poll = ++polls_;
   for (int i = 0; i < count; ++i) {
-    auto const source = sources_.find(events[i].data.fd);
-    if (source != sources_.end()) source->second->handleEvents(events[i].events);
+    auto const found = watches_.find(events[i].data.fd);
+    if (found == watches_.end() || found->second.afterPoll >= poll) continue;
+    found->second.source->handleEvents(events[i].events);
   }
   return count > 0;
 }
 
-// A deadline that a handler arms waits for the next turn, even if it is due at once.
+// A deadline that a handler arms waits for the next turn, even if it is due at once, and does not
+// hold up those behind it.
 bool EventLoop::serveDeadlines() {
   if (deadlines_.empty()) return false;
   auto const time = now();
   auto const armedBefore = armings_;
   bool const due = nextDeadline() <= time;
-  while (nextDeadline() <= time && deadlines_.begin()->first.second < armedBefore) {
-    deadlines_.begin()->second->fire();
+  for (auto next = deadlines_.begin(); next != deadlines_.end() && next->first.first <= time;) {
+    auto const [key, watcher] = *next;
+    if (key.second < armedBefore) watcher->fire();
+    next = deadlines_.upper_bound(key);
   }
   return due;
 }
@@ -136,13 +146,13 @@ DeadlineKey EventLoop::arm(Seconds time, Clock::NotifieeConst& watcher) {
 
 void EventLoop::watch(int descriptor, std::uint32_t epollEvents, EventSource& source) {
   epoll_event event{.events = epollEvents, .data = {.fd = descriptor}};
-  int const operation = sources_.contains(descriptor) ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
+  int const operation = watches_.contains(descriptor) ? EPOLL_CTL_MOD : EPOLL_CTL_ADD;
   if (epoll_ctl(epoll_.get(), operation, descriptor, &event) != 0) throwSystemError("epoll_ctl");
-  sources_[descriptor] = &source;
+  watches_.try_emplace(descriptor, Watch{&source, polls_});
 }
 
 void EventLoop::unwatch(int descriptor) {
-  if (sources_.erase(descriptor)) epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, descriptor, nullptr);
+  if (watches_.erase(descriptor)) epoll_ctl(epoll_.get(), EPOLL_CTL_DEL, descriptor, nullptr);
 }
 
 void EventLoop::addChild(Ptr<ChildProcess> const& child) {

@@ -58,12 +58,18 @@ class EventLoop {
  private:
   enum class Wait { no, yes };
 
+  struct Watch {
+    EventSource* source;
+    std::uint64_t afterPoll;
+  };
+
   EventLoop();
 
   bool turn(Wait wait);
   bool serveDescriptors(Wait wait);
   bool serveDeadlines();
   void waitUntil(Seconds time);
+  void awaitChildren();
   void setAlarm(Seconds time);
   Seconds nextDeadline() const;
 
@@ -73,7 +79,8 @@ class EventLoop {
   std::uint64_t armings_ = 0;
   std::map<DeadlineKey, Clock::NotifieeConst*> deadlines_;
   std::map<unsigned, ActivitySm> activities_;
-  std::unordered_map<int, EventSource*> sources_;
+  std::uint64_t polls_ = 0;
+  std::unordered_map<int, Watch> watches_;
   std::list<Ptr<ChildProcess>> children_;
 };
 
