@@ -36,6 +36,7 @@ MountGroup::MountGroup(Vek::Ptr<EntityManager> entityManager, Vek::Ptr<Mounter> 
 MountGroup::~MountGroup() = default;
 
 void MountGroup::doClose(bool, Vek::String8 const&, double) {
+  Vek::Ptr const alive(this);  // The mounter may drop its group when it completes.
   auto status = mountSuccess_;
   for (auto const& mount : mounts_) {
     if (auto const result = entityManager_->check(mount); result != mountSuccess_) status = result;

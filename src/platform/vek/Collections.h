@@ -26,7 +26,8 @@ class NameMap {
     Name const& key() const { return key_; }
 
     IteratorConst& operator++() {
-      if (!element_) return *this;
+      // Let go first: the destructor of a removed member may remove the next one too.
+      if (!std::exchange(element_, nullptr)) return *this;
       moveTo(version_ == map_->version_ ? std::next(position_) : map_->tree_.upper_bound(key_));
       return *this;
     }

@@ -72,7 +72,9 @@ class Entity : public PtrInterface {
     std::vector<BackPtr<NotifieeConst>> const snapshot(watchers_.begin(), watchers_.end());
     for (auto const& entry : snapshot) {
       auto* const watcher = entry.get();
-      if (watcher && watcher->list_ == &watchers_) runHook(*watcher, id, [&] { call(*watcher); });
+      if (!watcher || watcher->list_ != &watchers_) continue;
+      watcher->replaying_ = false;  // A change that a replay causes is not part of that replay.
+      runHook(*watcher, id, [&] { call(*watcher); });
     }
   }
 

@@ -84,16 +84,16 @@ bool NotifieeConst::vekOnAttribute(AttributeId id, std::uint8_t* keyCount) {
   return true;
 }
 
-// What is pending while the watcher is switched off waits until it is switched on again.
+// What is pending while the watcher is switched off or detached waits until it listens again.
 void NotifieeConst::enqueue() {
-  if (queued_ || pending_ == noAttribute || !activity_ || !hasNotificationActive()) return;
+  if (queued_ || pending_ == noAttribute || !activity_ || !listening()) return;
   queued_ = true;
   actsm()->enqueue(*this);
 }
 
 void NotifieeConst::deliver() {
   queued_ = false;
-  if (pending_ == noAttribute || !hasNotificationActive()) return;
+  if (pending_ == noAttribute || !listening()) return;
 
   auto const id = pending_;
   auto const activity = activity_;

@@ -74,6 +74,9 @@ class PtrInterface::NotifieeConst : public PtrInterface {
   friend Entity;
   using List = std::list<NotifieeConst*>;
 
+  // No hook may reach a watcher that is half destroyed.
+  void zeroReferencesIs(bool) override { leaveList(); }
+
   void updateListening();
   void leaveList();
   void enqueue();

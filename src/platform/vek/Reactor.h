@@ -41,7 +41,7 @@ class Reactor : public Base {
   }
 
  protected:
-  // The key of a collection's latest deferred change, and how many changes wait.
+  // The key of a collection's latest deferred change, and whether it is the only one that waits.
   template <class Key>
   struct PendingKey {
     Key key;
@@ -74,8 +74,8 @@ class Reactor : public Base {
   template <class Key>
   void deferOrReact(AttributeId id, PendingKey<Key>& pending, Key const& key,
                     void (Owner::*handler)(Key const&)) {
-    pending.key = key;
-    if (!this->vekOnAttribute(id, &pending.count)) react(handler, key);
+    bool const counted = std::exchange(pending.key, key) == key && pending.count > 0;
+    if (!this->vekOnAttribute(id, counted ? nullptr : &pending.count)) react(handler, key);
   }
 
   template <class Self>
@@ -102,7 +102,12 @@ class Reactor : public Base {
     auto const id = this->pendingAttribute();
     this->pendingAttributeIs(noAttribute);
     if (id == severalAttributes || id == allAttributes) {
-      ((hooks.run(id == allAttributes), this->redispatch(this->actsm())), ...);
+      // Each hook stands for a change of its own, which another's exception must not lose.
+      auto const replayOne = [&](auto const& one) {
+        runHook(*this, one.id, [&] { one.run(id == allAttributes); });
+        this->redispatch(this->actsm());
+      };
+      (replayOne(hooks), ...);
       return this->handleDefault(activity, id, false);
     }
     bool const served = ((hooks.id == id && (hooks.run(false), true)) || ...);
@@ -171,6 +176,7 @@ class ReactorSlot {
     if (entity == this->entity()) return;
     if (!entity) return static_cast<void>(detach());
 
+    Ptr const alive(&owner);  // The handler may cause its removal.
     bool const silent = firstAttachment == FirstAttachment::isSilent;
     auto const reactor = reactor_ ? reactor_ : create(owner, silent ? entity : nullptr);
     reactor->notifierIs(entity);
@@ -197,6 +203,8 @@ class ReactorMap : private HashMap<R> {
   using Map::begin, Map::end, Map::find, Map::empty, Map::size, Map::version;
   using typename Map::IteratorConst;
 
+  ~ReactorMap() { detachAll(); }
+
   auto entity(Name const& name) const {
     auto const reactor = Map::operator()(name);
     return reactor ? reactor->notifier() : nullptr;
@@ -213,6 +221,7 @@ class ReactorMap : private HashMap<R> {
 
   template <class Owner, class Watched>
   void attach(Owner& owner, Ptr<Watched> const& entity) {
+    Ptr const alive(&owner);  // The handler may cause its removal.
     auto reactor = Map::operator()(entity->name());
     if (!reactor) reactor = create(owner, entity);
     reactor->notifierIs(entity);
