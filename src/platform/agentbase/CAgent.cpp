@@ -1,8 +1,22 @@
 #include "platform/agentbase/CAgent.h"
 
 #include "platform/hardware/Supervisor.h"
+#include "platform/vek/introspection/ObjectIf.h"
 
 namespace AgentBase {
+
+Vek::VekType* CAgent::_fwkType() {
+  static Vek::VekType* type = nullptr;
+  if (type) return type;
+
+  Vek::BaseTypeBuilder entries(type, "AgentBase::CAgent", Mounter::_fwkType());
+  entries.readOnly(entityManagerId, "entityManager", &CAgent::entityManager);
+  entries.readOnly(cellIdId, "cellId", &CAgent::cellId);
+  entries.readOnly(cellPathId, "cellPath", &CAgent::cellPath);
+  entries.readOnly(redundancyStatusId, "redundancyStatus", &CAgent::redundancyStatus);
+  entries.method(418, "doInit", &CAgent::doInit);
+  return type;
+}
 
 void CAgent::start(Vek::Ptr<Statra::EntityManager> const& entityManager,
                    Vek::Ptr<Redundancy::RedundancyStatus> const& redundancyStatus) {

@@ -1,5 +1,7 @@
 #include "platform/agentbase/Switchover.h"
 
+#include "platform/vek/introspection/ObjectIf.h"
+
 namespace Stage {
 
 Vek::Ptr<EventConfig> AgentConfig::eventIs(Vek::Name const& stage, Vek::String8 const& agentName) {
@@ -20,6 +22,19 @@ SsoStageSm::SsoStageSm(Vek::Ptr<RedundancyStatus const> const& redundancyStatus,
     : switchoverEventConfig_(std::move(switchoverEventConfig)),
       switchoverStageName_(std::move(switchoverStageName)) {
   redundancyStatus_.attach(*this, redundancyStatus);
+}
+
+Vek::VekType* SsoStageSm::_fwkType() {
+  static Vek::VekType* type = nullptr;
+  if (type) return type;
+
+  Vek::BaseTypeBuilder entries(type, "Redundancy::StageSmMgr::SsoStageSm", nullptr);
+  entries.readOnly(130, "redundancyStatus", &SsoStageSm::redundancyStatus);
+  entries.readOnly(131, "switchoverEventConfig", &SsoStageSm::switchoverEventConfig);
+  entries.readOnly(132, "switchoverStageName", &SsoStageSm::switchoverStageName);
+  entries.readOnly(133, "smCreated", &SsoStageSm::smCreated);
+  entries.method(134, "createSm", &SsoStageSm::createSm);
+  return type;
 }
 
 void SsoStageSm::handleStageReleased() {

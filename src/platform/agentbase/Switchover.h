@@ -9,10 +9,10 @@
 namespace Stage {
 
 // Named for its stage.
-class EventConfig : public Vek::Entity {
+class EventConfig : public Vek::Typed<EventConfig> {
  public:
   EventConfig(Vek::Name stage, Vek::String8 agentName)
-      : Entity(std::move(stage)), agentName_(std::move(agentName)) {}
+      : Typed(std::move(stage)), agentName_(std::move(agentName)) {}
   Vek::String8 const& agentName() const { return agentName_; }
 
  private:
@@ -34,7 +34,7 @@ class AgentConfig : public Vek::Entity {
 
 namespace Redundancy {
 
-class RedundancyStatus : public Vek::Entity {
+class RedundancyStatus : public Vek::Typed<RedundancyStatus> {
  public:
   static constexpr Vek::AttributeId stageReleasedId = 258;
 
@@ -43,7 +43,7 @@ class RedundancyStatus : public Vek::Entity {
     virtual void onStageReleased() {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   bool stageReleased(Vek::String8 const& stage) const { return released_.contains(stage); }
   void releaseStage(Vek::String8 const& stage) {
@@ -60,6 +60,9 @@ class SsoStageSm : public Vek::ReactorOwner {
  public:
   SsoStageSm(Vek::Ptr<RedundancyStatus const> const& redundancyStatus,
              Vek::Ptr<Stage::EventConfig> switchoverEventConfig, Vek::String8 switchoverStageName);
+
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
 
   Vek::Ptr<RedundancyStatus const> redundancyStatus() const { return redundancyStatus_.entity(); }
   Vek::Ptr<Stage::EventConfig> switchoverEventConfig() const { return switchoverEventConfig_; }

@@ -42,7 +42,7 @@ class CardConfig : public Vek::Entity {
       &NotifieeConst::onDaughterCardConfigvekImmediate};
 };
 
-class PcieCardConfig : public CardConfig {
+class PcieCardConfig : public Vek::Typed<PcieCardConfig, CardConfig> {
  public:
   enum : Vek::AttributeId {
     pcieSwitchConfigId = 412,
@@ -75,7 +75,7 @@ class PcieCardConfig : public CardConfig {
   };
   using Notifiee = Vek::WritingNotifiee<PcieCardConfig>;
 
-  using CardConfig::CardConfig;
+  using Typed::Typed;
 
   // The standby power domain is up.
   bool ready() const { return ready_; }
@@ -140,7 +140,7 @@ struct BySlot {
   }
 };
 
-class Config : public Vek::Entity {
+class Config : public Vek::Typed<Config> {
  public:
   static constexpr Vek::AttributeId pcieCardConfigId = 258;
 
@@ -151,7 +151,7 @@ class Config : public Vek::Entity {
   };
   using Notifiee = Vek::WritingNotifiee<Config>;
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   Vek::Members<PcieCardConfig, NotifieeConst, BySlot> pcieCardConfig{
       *this, pcieCardConfigId, &NotifieeConst::onPcieCardConfig,
@@ -171,9 +171,9 @@ class SlotConfig : public Vek::Entity {
   bool underMaintenance = false;
 };
 
-class Config : public Vek::Entity {
+class Config : public Vek::Typed<Config> {
  public:
-  using Entity::Entity;
+  using Typed::Typed;
 
   Vek::HashMap<SlotConfig const> slotConfig;
 };

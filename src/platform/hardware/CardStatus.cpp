@@ -3,8 +3,11 @@
 #include <cctype>
 
 #include "platform/hardware/Supervisor.h"
+#include "platform/vek/introspection/ValueIf.h"
 
 namespace Hardware::Card {
+
+Vek::VekType* CardStatus::_fwkType_CardState() { return Vek::valueType<CardState>(); }
 
 Vek::String8 CardStatus::powerRequestPipePath(Vek::Name const& cardName) {
   std::string component;

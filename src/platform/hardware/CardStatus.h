@@ -22,7 +22,7 @@ class DaughterCardStatus : public Vek::Entity {
 
 namespace Hardware::Card {
 
-class CardStatus : public Vek::Entity {
+class CardStatus : public Vek::Typed<CardStatus> {
  public:
   enum class CardState : std::uint32_t {
     unknown = 0,
@@ -36,7 +36,9 @@ class CardStatus : public Vek::Entity {
   static constexpr Vek::AttributeId stateId = 259;
 
   CardStatus(Vek::Name name, std::uint32_t statusNumber)
-      : Entity(std::move(name)), statusNumber_(statusNumber) {}
+      : Typed(std::move(name)), statusNumber_(statusNumber) {}
+
+  static Vek::VekType* _fwkType_CardState();
 
   // "<run directory>/<name>.pipe". The caller unlinks this path, so whatever the name holds it is
   // encoded into one path component, and no two names share one.
@@ -65,9 +67,10 @@ class CardStatus : public Vek::Entity {
 };
 
 Vek::Enumeration enumeration(CardStatus::CardState);
+inline Vek::VekType* enumType(CardStatus::CardState) { return CardStatus::_fwkType_CardState(); }
 using Vek::operator<<;
 
-class Status : public Vek::Entity {
+class Status : public Vek::Typed<Status> {
  public:
   static constexpr Vek::AttributeId cardStatusId = 258;
 
@@ -76,7 +79,7 @@ class Status : public Vek::Entity {
     virtual void onCardStatus(Vek::Name const&) {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   Vek::Ptr<CardStatus> cardStatus(Vek::Name const& name) const { return cardStatus_(name); }
   // The existing entry, whatever its number, or a new one.

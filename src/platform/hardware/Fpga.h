@@ -21,9 +21,9 @@ struct UpgradableFpgaConfig {
   std::uint32_t revisionRegisterOffset = 0;
 };
 
-class PciFpgaConfig : public Vek::Entity {
+class PciFpgaConfig : public Vek::Typed<PciFpgaConfig> {
  public:
-  using Entity::Entity;
+  using Typed::Typed;
 
   bool upgradable = false;
   UpgradableFpgaConfig upgrade;
@@ -33,7 +33,7 @@ class PciFpgaConfig : public Vek::Entity {
   Vek::Ptr<Fru::Ham const> ham;
 };
 
-class PciFpgaStatus : public Vek::Entity {
+class PciFpgaStatus : public Vek::Typed<PciFpgaStatus> {
  public:
   static constexpr Vek::AttributeId upgradeStateId = 258;
   static constexpr Vek::AttributeId runningId = 259;
@@ -43,7 +43,7 @@ class PciFpgaStatus : public Vek::Entity {
     virtual void onUpgradeState() {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   UpgradeState upgradeState() const { return upgradeState_; }
   void upgradeStateIs(UpgradeState state) {
@@ -72,16 +72,16 @@ enum class ReconfigState : std::uint32_t {
 Vek::Enumeration enumeration(ReconfigState);
 using Vek::operator<<;
 
-class PartialReconfigConfig : public Vek::Entity {
+class PartialReconfigConfig : public Vek::Typed<PartialReconfigConfig> {
  public:
-  using Entity::Entity;
+  using Typed::Typed;
 
   Vek::Ptr<Fru::Ham const> ham;
   // No image is really loaded here: this is how the attempt ends. With `underWay` it never does.
   ReconfigState outcome = ReconfigState::done;
 };
 
-class PartialReconfigStatus : public Vek::Entity {
+class PartialReconfigStatus : public Vek::Typed<PartialReconfigStatus> {
  public:
   static constexpr Vek::AttributeId reconfigStateId = 258;
 
@@ -90,7 +90,7 @@ class PartialReconfigStatus : public Vek::Entity {
     virtual void onReconfigState() {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   ReconfigState reconfigState() const { return reconfigState_; }
   void reconfigStateIs(ReconfigState state) {

@@ -10,7 +10,7 @@
 
 namespace Xilinx {
 
-class FpgaReconfigSm : public Vek::ReactorOwner {
+class FpgaReconfigSm : public Vek::Typed<FpgaReconfigSm, Vek::ReactorOwner> {
  public:
   static constexpr Vek::Seconds duration = 0.05;
 

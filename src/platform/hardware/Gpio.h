@@ -16,11 +16,11 @@ class Config : public Vek::Entity {
   using Entity::Entity;
 };
 
-class PinConfig : public Vek::Entity {
+class PinConfig : public Vek::Typed<PinConfig> {
  public:
   static constexpr Vek::AttributeId valueId = 259;
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   std::uint32_t value() const { return value_; }
   void valueIs(std::uint32_t value) { update(value_, value, valueId); }
@@ -29,7 +29,7 @@ class PinConfig : public Vek::Entity {
   std::uint32_t value_ = low;
 };
 
-class PinStatus : public Vek::Entity {
+class PinStatus : public Vek::Typed<PinStatus> {
  public:
   static constexpr Vek::AttributeId valueId = 261;
 
@@ -40,7 +40,7 @@ class PinStatus : public Vek::Entity {
 
   // `label` names the signal that the pin carries, as in "EjectorClosed".
   PinStatus(Vek::Name name, Vek::String8 label)
-      : Entity(std::move(name)), label_(std::move(label)) {}
+      : Typed(std::move(name)), label_(std::move(label)) {}
 
   Vek::String8 const& label() const { return label_; }
   std::uint32_t value() const { return value_; }

@@ -1,5 +1,11 @@
 #include "platform/hardware/PciDevice.h"
 
+#include "platform/vek/introspection/ValueIf.h"
+
+Vek::VekType* Hardware::PciDeviceAddr::_fwkType() {
+  return Vek::valueType<PciDeviceAddr>("Hardware::PciDeviceAddr");
+}
+
 namespace Fru {
 
 std::uint32_t HamImpl::read32(std::uint32_t offset) const {

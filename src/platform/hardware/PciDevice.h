@@ -13,6 +13,8 @@ struct PciDeviceAddr {
   std::uint8_t device = 0;
   std::uint8_t function = 0;
 
+  static Vek::VekType* _fwkType();
+
   Vek::String8 stringValue() const {
     return Vek::format("%04x:%02x:%02x.%01x", domain, bus, device, function);
   }
@@ -29,9 +31,9 @@ class PciDeviceStatus : public Vek::Entity {
   PciDeviceAddr address_;
 };
 
-class PciDeviceStatusDir : public Vek::Entity {
+class PciDeviceStatusDir : public Vek::Typed<PciDeviceStatusDir> {
  public:
-  using Entity::Entity;
+  using Typed::Typed;
 
   Vek::HashMap<PciDeviceStatus const> pciDeviceStatus;
 };
@@ -41,7 +43,7 @@ class PciDeviceStatusDir : public Vek::Entity {
 namespace Fru {
 
 // A window of 32-bit registers on a device that comes and goes.
-class HamImpl : public Vek::Entity {
+class HamImpl : public Vek::Typed<HamImpl> {
  public:
   static constexpr Vek::AttributeId hardwarePresentId = 258;
 
@@ -51,7 +53,7 @@ class HamImpl : public Vek::Entity {
   };
   using Notifiee = Vek::WritingNotifiee<HamImpl>;
 
-  HamImpl(Vek::Name name, std::uint32_t size) : Entity(std::move(name)), size_(size) {}
+  HamImpl(Vek::Name name, std::uint32_t size) : Typed(std::move(name)), size_(size) {}
 
   bool hardwarePresent() const { return hardwarePresent_; }
   void hardwarePresentIs(bool present) {

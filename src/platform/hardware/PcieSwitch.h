@@ -33,7 +33,7 @@ class BridgeStatus : public Vek::Entity {
   Vek::Ptr<Port const> port;
 };
 
-class PcieSwitchStatus : public Vek::Entity {
+class PcieSwitchStatus : public Vek::Typed<PcieSwitchStatus> {
  public:
   static constexpr Vek::AttributeId ntModeConfiguredId = 260;
   static constexpr Vek::AttributeId inServiceId = 261;
@@ -44,7 +44,7 @@ class PcieSwitchStatus : public Vek::Entity {
     virtual void onInService() {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   bool ntModeConfigured() const { return ntModeConfigured_; }
   void ntModeConfiguredIs(bool on) {
@@ -60,13 +60,13 @@ class PcieSwitchStatus : public Vek::Entity {
   bool inService_ = false;
 };
 
-class BridgeConfig : public Vek::Entity {
+class BridgeConfig : public Vek::Typed<BridgeConfig> {
  public:
   static constexpr Vek::AttributeId enabledId = 258;
   static constexpr Vek::AttributeId disableDownstreamPortId = 259;
   static constexpr Vek::AttributeId resetBridgeId = 260;
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   bool enabled() const { return enabled_; }
   void enabledIs(bool on) { update(enabled_, on, enabledId); }
@@ -90,11 +90,11 @@ class BridgeConfig : public Vek::Entity {
   std::uint32_t resetBridge_ = 0;
 };
 
-class PcieSwitchConfig : public Vek::Entity {
+class PcieSwitchConfig : public Vek::Typed<PcieSwitchConfig> {
  public:
   static constexpr Vek::AttributeId inResetId = 258;
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   bool inReset() const { return inReset_; }
   void inResetIs(bool on) { update(inReset_, on, inResetId); }
@@ -107,9 +107,9 @@ class PcieSwitchConfig : public Vek::Entity {
   bool inReset_ = true;
 };
 
-class PcieSwitchConfigDir : public Vek::Entity {
+class PcieSwitchConfigDir : public Vek::Typed<PcieSwitchConfigDir> {
  public:
-  using Entity::Entity;
+  using Typed::Typed;
 
   Vek::RbTreeMap<PcieSwitchConfig> pcieSwitchConfig;
 };

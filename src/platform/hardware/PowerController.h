@@ -18,11 +18,11 @@ enum class ControllerState : std::uint32_t {
 Vek::Enumeration enumeration(ControllerState);
 using Vek::operator<<;
 
-class ControllerConfig : public Vek::Entity {
+class ControllerConfig : public Vek::Typed<ControllerConfig> {
  public:
   static constexpr Vek::AttributeId requestedStateId = 258;
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   RequestedState requestedState() const { return requestedState_; }
   void requestedStateIs(RequestedState state) { update(requestedState_, state, requestedStateId); }
@@ -31,7 +31,7 @@ class ControllerConfig : public Vek::Entity {
   RequestedState requestedState_ = RequestedState::none;
 };
 
-class ControllerStatus : public Vek::Entity {
+class ControllerStatus : public Vek::Typed<ControllerStatus> {
  public:
   static constexpr Vek::AttributeId controllerStateId = 258;
 
@@ -40,7 +40,7 @@ class ControllerStatus : public Vek::Entity {
     virtual void onControllerState() {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   ControllerState controllerState() const { return controllerState_; }
   void controllerStateIs(ControllerState state) {

@@ -12,7 +12,7 @@ namespace Power {
 // Whether the card's users have let go of it.
 enum class PowerOffReady : std::uint32_t { notNeeded = 0, notYet = 1, ready = 2 };
 
-class SoftwareFuse : public Vek::Entity {
+class SoftwareFuse : public Vek::Typed<SoftwareFuse> {
  public:
   static constexpr Vek::AttributeId powerOffRequestedId = 258;
   static constexpr Vek::AttributeId powerOffReadyId = 259;
@@ -29,7 +29,7 @@ class SoftwareFuse : public Vek::Entity {
     virtual void onPowerCycleRequested() {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   // An absent entry reads as the empty reason, as `notNeeded`, and as the time 0.
   Vek::String8 powerOffRequested(Vek::String8 const& card) const;

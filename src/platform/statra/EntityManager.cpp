@@ -1,11 +1,8 @@
 #include "platform/statra/EntityManager.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
-
 #include "platform/vek/Trace.h"
+#include "platform/vek/introspection/ObjectIf.h"
+#include "platform/vek/introspection/ValueIf.h"
 
 namespace Statra {
 namespace {
@@ -15,12 +12,6 @@ Vek::TraceHandle& _defaultTraceHandle() {
   return handle;
 }
 
-Vek::String8 typeNameOf(Vek::Entity const& entity) {
-  std::unique_ptr<char, decltype(&std::free)> const name(
-      abi::__cxa_demangle(typeid(entity).name(), nullptr, nullptr, nullptr), &std::free);
-  return name ? name.get() : "";
-}
-
 }  // namespace
 
 Vek::Enumeration enumeration(MountStatus) {
@@ -28,6 +19,19 @@ Vek::Enumeration enumeration(MountStatus) {
                                               {mountWrongType_, "mountWrongType"},
                                               {mountSuccess_, "mountSuccess"}};
   return {"Statra", "MountStatus", names};
+}
+
+Vek::VekType* enumType(MountStatus) { return Vek::valueType<MountStatus>(); }
+
+Vek::VekType* Mounter::_fwkType() {
+  static Vek::VekType* type = nullptr;
+  if (type) return type;
+
+  Vek::BaseTypeBuilder entries(type, "Statra::Mounter", Entity::_fwkType());
+  entries.method(258, "doMountsComplete", &Mounter::doMountsComplete,
+                 Vek::Parameter{"mountStatus", "Statra::MountStatus"},
+                 Vek::Parameter{"entityManager", "Statra::EntityManager"});
+  return type;
 }
 
 MountGroup::MountGroup(Vek::Ptr<EntityManager> entityManager, Vek::Ptr<Mounter> mounter)
@@ -47,7 +51,7 @@ void MountGroup::doClose(bool, Vek::String8 const&, double) {
 MountStatus EntityManager::check(Mount const& mount) {
   VEK_TRACE(1, "mount " << mount.path << ' ' << mount.typeName << ' ' << mount.mode);
   auto const entity = getEntity(mount.path);
-  if (entity && typeNameOf(*entity) == mount.typeName) return mountSuccess_;
+  if (entity && Vek::fullNameOf(typeid(*entity)) == mount.typeName) return mountSuccess_;
 
   mountFailure_ = Vek::format("cannot mount %s: no %s there", mount.path, mount.typeName);
   VEK_TRACE(0, mountFailure_);

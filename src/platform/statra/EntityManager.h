@@ -15,6 +15,7 @@ class EntityManager;
 enum MountStatus : std::uint32_t { mountNoSuchPath_ = 1, mountWrongType_ = 2, mountSuccess_ = 4 };
 
 Vek::Enumeration enumeration(MountStatus);
+Vek::VekType* enumType(MountStatus);
 using Vek::operator<<;
 
 struct Mount {
@@ -26,6 +27,10 @@ struct Mount {
 class Mounter : public Vek::Entity {
  public:
   using Entity::Entity;
+
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   virtual void doMountsComplete(MountStatus, Vek::Ptr<EntityManager> const&) {}
 };
 
@@ -49,9 +54,9 @@ class MountGroup : public Vek::PtrInterface {
 };
 
 // Every mount is traced in the facility "Statra": at level 1, and at level 0 when it fails.
-class EntityManager : public Vek::Entity {
+class EntityManager : public Vek::Typed<EntityManager> {
  public:
-  using Entity::Entity;
+  using Typed::Typed;
 
   void entityIs(Vek::String8 const& path, Vek::Ptr<Vek::Entity> entity) {
     entities_[path] = std::move(entity);

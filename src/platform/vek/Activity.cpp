@@ -15,7 +15,7 @@ bool ActivitySm::run() {
 }
 
 ActivityConfig::ActivityConfig(Name name, unsigned priority)
-    : Entity(std::move(name)), sm_(EventLoop::global().activitySm(priority)) {}
+    : Typed(std::move(name)), sm_(EventLoop::global().activitySm(priority)) {}
 
 Ptr<ActivityConfig> ActivityManagerConfig::activityIs(Name const& name, unsigned priority) {
   if (!activities_(name)) activities_.insert(make<ActivityConfig>(name, priority));

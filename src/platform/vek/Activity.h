@@ -20,7 +20,7 @@ class ActivitySm {
   std::deque<BackPtr<PtrInterface::NotifieeConst>> queue_;
 };
 
-class ActivityConfig : public Entity {
+class ActivityConfig : public Typed<ActivityConfig> {
  public:
   // In each turn of the loop, lower priority numbers run first.
   ActivityConfig(Name name, unsigned priority);

@@ -6,7 +6,7 @@
 
 namespace Vek {
 
-class ChildSiginfo : public Entity {
+class ChildSiginfo : public Typed<ChildSiginfo> {
  public:
   enum class SignalCode : std::uint32_t {
     running = 0,
@@ -23,7 +23,7 @@ class ChildSiginfo : public Entity {
     virtual void onSignalCode() {}
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   SignalCode signalCode() const { return signalCode_; }
   // Never 0 for a child that could not start or was ended by a signal.

@@ -13,7 +13,7 @@ class EventLoop;
 // A deadline's place in the loop's queue: by time, and among equal times in the order of arming.
 using DeadlineKey = std::pair<Seconds, std::uint64_t>;
 
-class Clock : public Entity {
+class Clock : public Typed<Clock> {
  public:
   static constexpr AttributeId timeId = 258;
 
@@ -42,7 +42,7 @@ class Clock : public Entity {
     std::optional<DeadlineKey> queuedAs_;
   };
 
-  using Entity::Entity;
+  using Typed::Typed;
 };
 
 }  // namespace Vek

@@ -9,6 +9,12 @@ class Dir : public Entity {
  public:
   using Entity::Entity;
 
+  // Where a full name that begins with a slash is looked up.
+  static Dir* root() {
+    static auto const dir = make<Dir>("");
+    return dir.get();
+  }
+
   Ptr<Entity> entity(Name const& name) const { return entities_(name); }
   void entityIs(Ptr<Entity> const& entity) {
     entityDel(entity->name());

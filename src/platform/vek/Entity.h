@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/vek/Collections.h"
@@ -28,6 +29,12 @@ class Entity : public PtrInterface {
   static constexpr AttributeId zeroReferencesId = 5;
 
   explicit Entity(Name name) : name_(std::move(name)) {}
+
+  static VekType* _fwkType();
+  VekType* fwkType() const override { return _fwkType(); }
+  // The name of an attribute of this entity's class or of one of its bases.
+  String8 attributeString(AttributeId id) const;
+  virtual bool vekHasAttrLogInterface() const { return false; }
 
   Name const& name() const { return name_; }
   String8 fullName() const;
@@ -98,6 +105,24 @@ class Entity : public PtrInterface {
   BackPtr<Entity> parent_;
   std::uint32_t version_ = 0;
   mutable NotifieeConst::List watchers_;
+};
+
+// The name of a class with its namespaces, and the descriptor that goes by it.
+Name fullNameOf(std::type_info const& cppType);
+VekType* platformType(std::type_info const& cppType, VekType* base);
+
+// Gives a class of the platform a descriptor, so that its objects can pass through generic
+// interfaces and be told from those of other classes.
+template <class Self, class Base = Entity>
+class Typed : public Base {
+ public:
+  using Base::Base;
+
+  static VekType* _fwkType() {
+    static auto* const type = platformType(typeid(Self), Base::_fwkType());
+    return type;
+  }
+  VekType* fwkType() const override { return _fwkType(); }
 };
 
 // The text form of a reference to an entity.

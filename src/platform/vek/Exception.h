@@ -9,7 +9,19 @@
 
 namespace Vek {
 
-enum class ExceptionId : unsigned { any = 0, internal = 1, nameInUse = 2, range = 12 };
+enum class ExceptionId : unsigned {
+  any = 0,
+  internal = 1,
+  nameInUse = 2,
+  constInstance = 3,
+  badIndex = 4,
+  type = 5,
+  opNotSupported = 6,
+  unknownArg = 7,
+  unknownAttr = 8,
+  conversion = 9,
+  range = 12,
+};
 
 class Exception : public std::runtime_error {
  public:
@@ -43,10 +55,10 @@ class Expect {
   Expect const* outer_;
 };
 
-template <class Error>
-[[noreturn]] void raise(String8 const& text) {
+template <class Error, class... Details>
+[[noreturn]] void raise(String8 const& text, Details const&... details) {
   Expect::traceIfUnexpected(Error::id, text);
-  throw Error(text);
+  throw Error(text, details...);
 }
 
 [[noreturn]] void throwInternalException(String8 const& text);

@@ -6,7 +6,7 @@
 
 namespace Vek {
 
-class FileDescriptor : public Entity, private EventSource {
+class FileDescriptor : public Typed<FileDescriptor>, private EventSource {
  public:
   static constexpr AttributeId readableCountId = 260;
   static constexpr AttributeId writableCountId = 261;
@@ -20,7 +20,7 @@ class FileDescriptor : public Entity, private EventSource {
   };
   using Notifiee = WritingNotifiee<FileDescriptor>;
 
-  using Entity::Entity;
+  using Typed::Typed;
 
   // Takes the descriptor over, keeps it from child processes, and closes the one held before.
   int descriptor() const { return descriptor_.get(); }

@@ -9,6 +9,7 @@
 namespace Vek {
 
 class BackLink;
+class VekType;
 
 // An object is born with one reference, which make() adopts, and holds one while it dies. So
 // constructors and destructors may hand `this` to code that counts it.
@@ -18,6 +19,10 @@ class PtrInterface {
 
   PtrInterface(PtrInterface const&) = delete;
   PtrInterface& operator=(PtrInterface const&) = delete;
+
+  // The descriptor of the class, and that of the object's own class.
+  static VekType* _fwkType();
+  virtual VekType* fwkType() const { return _fwkType(); }
 
   std::uint32_t references() const { return references_; }
   void referencesInc() const { ++references_; }

@@ -9,6 +9,8 @@
 
 namespace Vek {
 
+class VekType;
+
 class String8 {
  public:
   class IteratorConst;
@@ -71,6 +73,8 @@ class Name : public String8 {
   using String8::String8;
   Name() = default;
   Name(String8 text) : String8(std::move(text)) {}
+
+  static VekType* _fwkType();
 };
 
 namespace detail {
