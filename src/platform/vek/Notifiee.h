@@ -31,6 +31,12 @@ class PtrInterface::NotifieeConst : public PtrInterface {
   void isRegisteredNotifieeIs(bool on);
   void hasNotificationActiveIs(bool on) override;
   void vekDoZombieReactors(bool on) override;
+  virtual bool listening() const { return list_ != nullptr; }
+
+  // Who acts on what this watcher hears: itself, unless it only stands in for another.
+  Ptr<NotifieeConst> vekReactor() const { return vekRawReactor(); }
+  virtual NotifieeConst* vekRawReactor() const { return const_cast<NotifieeConst*>(this); }
+  virtual bool isStreamAdapter() const { return false; }
 
   // A weak watcher does not keep its entity alive.
   void isWeakReferenceIs(bool on);
@@ -63,7 +69,6 @@ class PtrInterface::NotifieeConst : public PtrInterface {
   // Ends a replay. `unserved`: no hook of the watcher stands for `id`.
   void handleDefault(ActivityConfig* activity, AttributeId id, bool unserved);
 
-  bool listening() const { return list_ != nullptr; }
   virtual void listeningChanged() {}
 
   // True for a watcher that must hear a change before the others can react to it.
