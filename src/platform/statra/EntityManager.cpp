@@ -50,7 +50,7 @@ void MountGroup::doClose(bool, Vek::String8 const&, double) {
 
 MountStatus EntityManager::check(Mount const& mount) {
   VEK_TRACE(1, "mount " << mount.path << ' ' << mount.typeName << ' ' << mount.mode);
-  auto const entity = getEntity(mount.path);
+  auto const* const entity = getEntity(mount.path).get();
   if (entity && Vek::fullNameOf(typeid(*entity)) == mount.typeName) return mountSuccess_;
 
   mountFailure_ = Vek::format("cannot mount %s: no %s there", mount.path, mount.typeName);
