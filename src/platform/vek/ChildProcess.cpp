@@ -109,6 +109,12 @@ void ChildProcess::await() {
   if (!std::exchange(awaited_, true)) EventLoop::global().watch(handle_.get(), EPOLLIN, *this);
 }
 
+// It is awaited anew, so that children that go on together are still heard of in order.
+void ChildProcess::stalledIs(bool stalled) {
+  stalled_ = stalled;
+  if (std::exchange(awaited_, false)) EventLoop::global().unwatch(handle_.get());
+}
+
 void ChildProcess::handleEvents(std::uint32_t) {
   siginfo_t end{};
   bool const lost = waitid(P_PID, pid_, &end, WEXITED | WNOHANG) != 0;

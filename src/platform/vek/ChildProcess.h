@@ -14,6 +14,10 @@ class ChildProcess : public PtrInterface, private EventSource {
   // From now on the loop reports the child's end.
   void await();
 
+  pid_t pid() const { return pid_; }
+  bool stalled() const { return stalled_; }
+  void stalledIs(bool stalled);
+
  private:
   void handleEvents(std::uint32_t) override;
 
@@ -21,6 +25,7 @@ class ChildProcess : public PtrInterface, private EventSource {
   UniqueFd handle_;
   Ptr<ChildSiginfo> status_;
   bool awaited_ = false;
+  bool stalled_ = false;
 };
 
 }  // namespace Vek

@@ -71,9 +71,9 @@ void EventLoop::step(Seconds duration) {
 void EventLoop::waitUntil(Seconds time) {
   if (!simulatedTime_) {
     setAlarm(time);
-  } else if (!children_.empty()) {
+  } else if (auto* const child = oldestBusyChild()) {
     // Children end in any order. Hearing of the oldest first keeps a run repeatable.
-    children_.front()->await();
+    child->await();
   } else if (time < never) {
     simulatedTime_ = time;
     return;
@@ -158,6 +158,18 @@ void EventLoop::unwatch(int descriptor) {
 void EventLoop::addChild(Ptr<ChildProcess> const& child) {
   children_.push_back(child);
   if (!simulatedTime_) child->await();
+}
+
+void EventLoop::childStalledIs(pid_t pid, bool stalled) {
+  if (!simulatedTime_) return;
+  for (auto const& child : children_) {
+    if (child->pid() == pid) child->stalledIs(stalled);
+  }
+}
+
+ChildProcess* EventLoop::oldestBusyChild() const {
+  auto const child = std::ranges::find(children_, false, &ChildProcess::stalled);
+  return child == children_.end() ? nullptr : child->get();
 }
 
 void EventLoop::removeChild(ChildProcess& child) { children_.remove(Ptr(&child)); }

@@ -46,6 +46,10 @@ class EventLoop {
 
   std::size_t runningChildren() const { return children_.size(); }
 
+  // Simulated time does not wait for a child that is known to be stuck, nor is its end reported.
+  void childStalledIs(pid_t pid, bool stalled);
+  bool waitsForChild() const { return oldestBusyChild() != nullptr; }
+
   // For the framework's own clock, activities, descriptors and children.
   DeadlineKey arm(Seconds time, Clock::NotifieeConst& watcher);
   void disarm(DeadlineKey key) { deadlines_.erase(key); }
@@ -72,6 +76,7 @@ class EventLoop {
   void awaitChildren();
   void setAlarm(Seconds time);
   Seconds nextDeadline() const;
+  ChildProcess* oldestBusyChild() const;
 
   UniqueFd epoll_;
   UniqueFd alarm_;
