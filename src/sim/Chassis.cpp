@@ -1,0 +1,104 @@
+#include "sim/Chassis.h"
+
+namespace Sim {
+namespace {
+
+CardMakeup defaultMakeup(unsigned slot) {
+  CardMakeup makeup{.ordoPciHotpluggable = slot % 2 == 0};
+  switch (slot) {
+    case 2: makeup.daughterCards = {"Daughter1"}; break;
+    case 3:
+      makeup.fpgas = {{.installedRevision = 44, .imageRevision = 44}};
+      makeup.partialReconfigs = {Hardware::Xilinx::ReconfigState::done};
+      break;
+    case 4: makeup.fpgas = {{.installedRevision = 43, .imageRevision = 44}}; break;
+  }
+  return makeup;
+}
+
+}  // namespace
+
+class Chassis::StatusWatcher : public Hardware::Card::Status::NotifieeConst {
+ public:
+  explicit StatusWatcher(Chassis& chassis) : chassis_(chassis) {
+    NotifieeOf::notifierIs(chassis.database_.cardStatus);
+    isRegisteredNotifieeIs(true);
+  }
+
+ private:
+  void onCardStatus(Vek::Name const& name) override { chassis_.handleCardStatus(name); }
+
+  Chassis& chassis_;
+};
+
+Chassis::Chassis()
+    : statusWatcher_(Vek::make<StatusWatcher>(*this)),
+      redundancy_(Vek::make<Redundancy::RedundancyStatus>("redundancy")) {
+  putToolOnPath();
+}
+
+Chassis::~Chassis() {
+  cardStateSink_ = nullptr;
+  for (auto const& [name, card] : cards_) {
+    card->presentIs(false);
+    for (auto& fpga : card->fpgas()) {
+      fpga.configureStep.release();
+      fpga.programStep.release();
+    }
+  }
+  stopAgent();
+  auto& loop = Vek::EventLoop::global();
+  loop.runUntil(Vek::never, [&] { return loop.runningChildren() == 0; });
+}
+
+void Chassis::startAgent(AgentBase::RootFactory* factory) {
+  stopAgent();
+  factory_ = factory;
+  agent_ = Vek::Ptr<AgentBase::CAgent>::adopt(factory(agentName));
+  agent_->start(database_.entityManager, redundancy_);
+}
+
+void Chassis::releaseStage() { redundancy_->releaseStage("CardPowerAgents"); }
+
+Card& Chassis::insert(Vek::Name const& name, CardMakeup const& makeup) {
+  auto made = std::make_unique<Card>(database_, name, ++cardsMade_, makeup);
+  auto& card = *(cards_[name] = std::move(made));
+  card.presentIs(true);
+  return card;
+}
+
+void Chassis::insertDefaultCards(std::uint16_t count) {
+  for (unsigned slot = 1; slot <= count; ++slot) {
+    insert(Vek::format("Fabric%d", slot), defaultMakeup(slot));
+  }
+}
+
+void Chassis::remove(Vek::Name const& name) {
+  auto const found = cards_.find(name);
+  if (found == cards_.end()) return;
+  found->second->presentIs(false);
+  cards_.erase(found);
+}
+
+void Chassis::requestPowerOff(Vek::Name const& card, Vek::String8 const& reason) {
+  fuses_->operatorRequestIs(card, reason);
+}
+
+void Chassis::requestPowerCycle(Vek::Name const& card) {
+  database_.powerFuse->powerCycleRequestedIs(card, Vek::now());
+}
+
+void Chassis::handleCardStatus(Vek::Name const& name) {
+  stateObservers_.erase(name);
+  if (auto const status = database_.cardStatus->cardStatus(name)) {
+    stateObservers_[name] =
+        Vek::make<Vek::Observer>(status, [this, status](auto) { handleCardState(*status); });
+  }
+}
+
+void Chassis::handleCardState(Hardware::Card::CardStatus const& status) {
+  if (auto const card = cards_.find(status.name()); card != cards_.end()) card->second->wake();
+  if (cardStateSink_) cardStateSink_(status.name(), status.state());
+}
+
+}  // namespace Sim
