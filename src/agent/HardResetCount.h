@@ -1,0 +1,40 @@
+// How many hard resets in a row the card in a slot has had. A hard reset makes the card vanish and
+// come back, so the count has to outlive the card's driver; the serial number tells whose it is.
+#pragma once
+
+#include "platform/vek/Entity.h"
+
+namespace Bayward {
+
+class HardResetCount : public Vek::Entity {
+ public:
+  static constexpr Vek::AttributeId serialNumId = 258;
+  static constexpr Vek::AttributeId countId = 259;
+
+  class NotifieeConst : public Vek::NotifieeOf<HardResetCount> {
+   public:
+    virtual void onSerialNum() {}
+    virtual void onCount() {}
+  };
+  using Notifiee = Vek::WritingNotifiee<HardResetCount>;
+
+  explicit HardResetCount(Vek::Name name) : Entity(std::move(name)) {}
+
+  Vek::Name fwkKey() const { return name(); }
+
+  Vek::String8 serialNum() const { return serialNum_; }
+  void serialNumIs(Vek::String8 const& serial);
+
+  std::uint32_t count() const { return count_; }
+  void countIs(std::uint32_t count);
+  // Returns the new count. Unlike countIs, it leaves the version as it is.
+  std::uint32_t countInc(std::uint32_t delta);
+
+ private:
+  void zeroReferencesIs(bool) override;
+
+  Vek::String8 serialNum_;
+  std::uint32_t count_ = 0;
+};
+
+}  // namespace Bayward

@@ -1,0 +1,35 @@
+// Holds card handling back until the switchover machinery releases the agent's stage.
+#pragma once
+
+#include "platform/agentbase/Switchover.h"
+
+namespace Bayward {
+
+class Root;
+
+class ZorlanCardSsoSm : public Redundancy::StageSmMgr::SsoStageSm {
+ public:
+  ZorlanCardSsoSm(Vek::Ptr<Redundancy::RedundancyStatus const> const& redundancyStatus,
+                  Vek::Ptr<Stage::EventConfig> const& switchoverEventConfig,
+                  Vek::String8 const& switchoverStageName, Root* root);
+
+  template <class... Args>
+  static Vek::Ptr<ZorlanCardSsoSm> ZorlanCardSsoSmIs(Args const&... args) {
+    return Vek::makeActive<ZorlanCardSsoSm>(args...);
+  }
+
+  template <class... Args>
+  bool builtFrom(Args const&... args) const {
+    return std::tuple(redundancyStatus(), switchoverEventConfig(), switchoverStageName(), root()) ==
+           std::tie(args...);
+  }
+
+  Root* root() const { return root_.get(); }
+
+  void createSm() override;
+
+ private:
+  Vek::BackPtr<Root> root_;
+};
+
+}  // namespace Bayward

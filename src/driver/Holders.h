@@ -1,0 +1,80 @@
+// The driver's collections of what it holds without watching it.
+#pragma once
+
+#include "platform/vek/Reactor.h"
+
+namespace Bayward {
+
+template <class T>
+class Holder : public Vek::PtrInterface {
+ public:
+  Vek::Ptr<T> held() const { return held_; }
+  void heldIs(Vek::Ptr<T> const& object) { held_ = object; }
+  Vek::Name fwkKey() const { return held_ ? held_->name() : Vek::Name(); }
+
+  // For a holder that owns a state machine.
+  template <class... Args>
+  Vek::Ptr<T> machineIs(Args const&... args) {
+    return Vek::reuseOrReplaceChild(held_, args...);
+  }
+
+ private:
+  Vek::Ptr<T> held_;
+};
+
+// Objects under their own names, each in a holder.
+template <class T, class Order>
+class HolderMap : protected Vek::NameMap<Holder<T>, Order> {
+  using Map = Vek::NameMap<Holder<T>, Order>;
+
+ public:
+  using Map::begin, Map::end, Map::find, Map::empty, Map::size, Map::version;
+  using typename Map::IteratorConst;
+
+  Vek::Ptr<T> entity(Vek::Name const& name) const { return heldBy(Map::operator()(name)); }
+
+ protected:
+  static Vek::Ptr<T> heldBy(Vek::Ptr<Holder<T>> const& holder) {
+    return holder ? holder->held() : nullptr;
+  }
+};
+
+// Entities in the order of their names. It is filled and emptied like a Vek::ReactorMap.
+template <class T>
+class OrderedEntities : public HolderMap<T, std::less<Vek::Name>> {
+ public:
+  void attach(Vek::PtrInterface const&, Vek::Ptr<T> const& entity) {
+    auto const& name = entity->name();
+    if (!this->find(name)) this->insert(name, Vek::make<Holder<T>>());
+    (*this)(name)->heldIs(entity);
+  }
+  Vek::Ptr<T> detach(Vek::Name const& name) { return this->heldBy(this->erase(name)); }
+  void detachAll() { this->clear(); }
+};
+
+// State machines that the driver owns. One that is removed reacts to nothing any more.
+template <class Sm>
+class OwnedMachines : public HolderMap<Sm, Vek::ByHash> {
+ public:
+  // The machine under `name` whatever it was built from, or else a new one.
+  template <class... Args>
+  Vek::Ptr<Sm> findOrCreate(Vek::Name const& name, Args const&... args) {
+    if (auto machine = this->entity(name)) return machine;
+    auto const holder = Vek::make<Holder<Sm>>();
+    auto machine = holder->machineIs(args...);
+    this->insert(name, holder);
+    return machine;
+  }
+
+  Vek::Ptr<Sm> remove(Vek::Name const& name) {
+    auto machine = this->heldBy(this->erase(name));
+    if (machine) machine->hasNotificationActiveIs(false);
+    return machine;
+  }
+
+  void removeAll() {
+    for (auto holder = this->begin(); holder; ++holder) remove(holder.key());
+  }
+};
+
+}  // namespace Bayward
