@@ -12,6 +12,11 @@
 
 namespace Vek {
 
+namespace NboAttrLog {
+class In;
+class Out;
+}  // namespace NboAttrLog
+
 // Runs one hook. The watcher may drop itself in it, and what it throws goes back to it alone.
 template <class Hook>
 void runHook(PtrInterface::NotifieeConst& watcher, AttributeId id, Hook const& hook) {
@@ -26,6 +31,8 @@ void runHook(PtrInterface::NotifieeConst& watcher, AttributeId id, Hook const& h
 
 class Entity : public PtrInterface {
  public:
+  class VekNboAttrLogSa;
+
   static constexpr AttributeId zeroReferencesId = 5;
 
   explicit Entity(Name name) : name_(std::move(name)) {}
@@ -34,13 +41,27 @@ class Entity : public PtrInterface {
   VekType* fwkType() const override { return _fwkType(); }
   // The name of an attribute of this entity's class or of one of its bases.
   String8 attributeString(AttributeId id) const;
-  virtual bool vekHasAttrLogInterface() const { return false; }
 
   Name const& name() const { return name_; }
   String8 fullName() const;
   Ptr<Entity> parent() const { return parent_.lock(); }
   void parentIs(Ptr<Entity> const& parent) { parent_ = parent.get(); }
   std::uint32_t version() const { return version_; }
+
+  // The attribute log finds, attaches and removes the entity's stream adapter for an output here.
+  virtual bool vekHasAttrLogInterface() const { return false; }
+  virtual Ptr<VekNboAttrLogSa> vekNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out) const;
+  virtual Ptr<VekNboAttrLogSa> vekNboAttrLogSa(Ptr<NboAttrLog::Out const> const& out);
+  virtual Ptr<VekNboAttrLogSa> vekNboAttrLogSaForMsgChannel(
+      Ptr<VekNboAttrLogSa> const& adapter) const;
+  virtual Ptr<VekNboAttrLogSa> vekNboAttrLogSaIs(NotifieeConst::Vek_BitSet options,
+                                                 std::uint32_t number,
+                                                 Ptr<NboAttrLog::Out> const& out,
+                                                 PtrInterface* owner);
+  virtual Ptr<VekNboAttrLogSa> vekNboAttrLogSaDel(Ptr<NboAttrLog::Out> const& out);
+  // How many values its stream adapters have begun to send.
+  std::uint32_t streamCounter() const { return streamCounter_; }
+  void streamCounterInc() { ++streamCounter_; }
 
  protected:
   ~Entity() override;
@@ -104,6 +125,7 @@ class Entity : public PtrInterface {
   Name name_;
   BackPtr<Entity> parent_;
   std::uint32_t version_ = 0;
+  std::uint32_t streamCounter_ = 0;
   mutable NotifieeConst::List watchers_;
 };
 

@@ -22,6 +22,9 @@ inline constexpr AttributeId allAttributes = -2;
 // A watcher hears its entity while it is both registered and active. It starts active.
 class PtrInterface::NotifieeConst : public PtrInterface {
  public:
+  // The options of a stream adapter.
+  using Vek_BitSet = std::uint32_t;
+
   // Anything but an entity of the watched type counts as none.
   virtual void notifierIs(Ptr<PtrInterface const> const& object);
   Entity const* rawNotifier() const { return notifier_.get(); }

@@ -13,6 +13,7 @@ class VekType;
 
 class String8 {
  public:
+  class Iterator;
   class IteratorConst;
 
   String8() = default;

@@ -89,4 +89,9 @@ Ptr<GenericIf> VekType::genericIf(char const* text, bool isConst) const {
 
 Ptr<Entity> VekType::newEntity(Name const&, Dir*) const { GenericIf::throwTypeException(name_); }
 
+Ptr<Entity> VekType::newEntity(Ptr<NboAttrLog::In> const&, NotifieeConst::Vek_BitSet, std::uint32_t,
+                               PtrInterface*) const {
+  GenericIf::throwTypeException(name_);
+}
+
 }  // namespace Vek

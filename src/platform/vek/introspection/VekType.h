@@ -132,6 +132,9 @@ class VekType : public PtrInterface {
   Ptr<GenericIf> genericIf(char const* text, bool isConst) const;
 
   virtual Ptr<Entity> newEntity(Name const& name, Dir* parent) const;
+  // Builds an entity from the constructor arguments in an orphan record.
+  virtual Ptr<Entity> newEntity(Ptr<NboAttrLog::In> const& input, NotifieeConst::Vek_BitSet options,
+                                std::uint32_t number, PtrInterface* owner) const;
 
  private:
   friend VekAttr;
