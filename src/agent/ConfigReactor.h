@@ -13,6 +13,12 @@ class ConfigReactor : public Vek::ReactorOwner {
   using DriverMap = Vek::HashMap<PcieCardDriver>;
   using CountMap = Vek::HashMap<HardResetCount>;
 
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   // Every configured card has its driver when this returns.
   ConfigReactor(Vek::Ptr<Hardware::Card::Config> const& config,
                 Vek::Ptr<Hardware::Card::Status> status,

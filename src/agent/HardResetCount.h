@@ -13,10 +13,16 @@ class HardResetCount : public Vek::Entity {
 
   class NotifieeConst : public Vek::NotifieeOf<HardResetCount> {
    public:
-    virtual void onSerialNum() {}
-    virtual void onCount() {}
+    virtual void onSerialNum() { onChange(serialNumId); }
+    virtual void onCount() { onChange(countId); }
   };
   using Notifiee = Vek::WritingNotifiee<HardResetCount>;
+
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
 
   explicit HardResetCount(Vek::Name name) : Entity(std::move(name)) {}
 

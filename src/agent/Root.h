@@ -12,6 +12,12 @@ class Root : public AgentBase::CAgent {
  public:
   using Notifiee = Vek::WritingNotifiee<Root>;
 
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   explicit Root(Vek::Name name) : CAgent(std::move(name)) {}
 
   static Vek::String8 ssoAgentName() { return "ZorlanCard"; }

@@ -9,6 +9,12 @@ class Root;
 
 class ZorlanCardSsoSm : public Redundancy::StageSmMgr::SsoStageSm {
  public:
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   ZorlanCardSsoSm(Vek::Ptr<Redundancy::RedundancyStatus const> const& redundancyStatus,
                   Vek::Ptr<Stage::EventConfig> const& switchoverEventConfig,
                   Vek::String8 const& switchoverStageName, Root* root);

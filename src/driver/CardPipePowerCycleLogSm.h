@@ -12,6 +12,12 @@ class CardPipePowerCycleLogSm : public Vek::ReactorOwner {
  public:
   using ClockPtr = Vek::Ptr<Vek::Clock const>;
 
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   // The clock is required.
   CardPipePowerCycleLogSm(ClockPtr const& clock, PcieCardDriver* pcieCardDriver);
 

@@ -65,6 +65,16 @@ class PcieCardDriver : public Vek::ReactorOwner {
   static EjectorHandleState EjectorHandleStateInstance(unsigned number);
   static EjectorHandleState EjectorHandleStateInstance(Vek::String8 const& name);
 
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  using DriverState_GenericIf_ = Vek::ValueIf<DriverState>;
+  using EjectorHandleState_GenericIf_ = Vek::ValueIf<EjectorHandleState>;
+  static Vek::VekType* _fwkType();
+  static Vek::VekType* _fwkType_DriverState();
+  static Vek::VekType* _fwkType_EjectorHandleState();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   static constexpr Vek::Seconds fpgaUpgradeTimeout() { return 3600.0; }
   static constexpr Vek::Seconds reconfigTimeout() { return 1800.0; }
   static constexpr Vek::Seconds cardRemovalTimeout() { return 30.0; }
@@ -610,6 +620,12 @@ class PcieCardDriver : public Vek::ReactorOwner {
 
 Vek::Enumeration enumeration(PcieCardDriver::DriverState);
 Vek::Enumeration enumeration(PcieCardDriver::EjectorHandleState);
+inline Vek::VekType* enumType(PcieCardDriver::DriverState) {
+  return PcieCardDriver::_fwkType_DriverState();
+}
+inline Vek::VekType* enumType(PcieCardDriver::EjectorHandleState) {
+  return PcieCardDriver::_fwkType_EjectorHandleState();
+}
 using Vek::operator<<, Vek::sequenceToValue, Vek::stringValue, Vek::valueToStrep;
 
 }  // namespace Bayward

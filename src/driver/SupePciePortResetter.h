@@ -14,6 +14,12 @@ class SupePciePortResetter : public Statra::Mounter {
   using Notifiee = Vek::WritingNotifiee<SupePciePortResetter>;
   using SwitchDirPtr = Vek::Ptr<Hardware::PcieSwitch::PcieSwitchConfigDir>;
 
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  static Vek::VekType* _fwkType();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   SupePciePortResetter(Vek::Name name, PcieCardDriver* pcieCardDriver, bool powerOffInProgress);
 
   // Mounts the supervisor's switches. Callers rely on the mount being complete when this returns.

@@ -49,6 +49,14 @@ class UpgradableFpgaSm : public Vek::ReactorOwner {
   static SmState SmStateInstance(unsigned number);
   static SmState SmStateInstance(Vek::String8 const& name);
 
+  // Defined in introspection/Types.h.
+  class _Type;
+  class GenericIf_;
+  using SmState_GenericIf_ = Vek::ValueIf<SmState>;
+  static Vek::VekType* _fwkType();
+  static Vek::VekType* _fwkType_SmState();
+  Vek::VekType* fwkType() const override { return _fwkType(); }
+
   static constexpr Vek::Seconds waitForHardwarePresentTimeout() { return 120.0; }
   static constexpr Vek::Seconds waitForFpgaRemovalTimeout() { return 30.0; }
   static constexpr std::uint8_t maxLinkFlaps() { return 1; }
@@ -231,6 +239,9 @@ class UpgradableFpgaSm : public Vek::ReactorOwner {
 };
 
 Vek::Enumeration enumeration(UpgradableFpgaSm::SmState);
+inline Vek::VekType* enumType(UpgradableFpgaSm::SmState) {
+  return UpgradableFpgaSm::_fwkType_SmState();
+}
 using Vek::operator<<, Vek::sequenceToValue, Vek::stringValue, Vek::valueToStrep;
 
 // The words of a text, as white space divides them. Quotes mean nothing.

@@ -10,6 +10,7 @@
 #include "host/StopSignals.h"
 #include "platform/hardware/Supervisor.h"
 #include "platform/vek/Trace.h"
+#include "platform/vek/introspection/IntrospectionReactor.h"
 
 namespace Host {
 namespace {
@@ -37,6 +38,8 @@ void reserveDescriptors(std::size_t cards) {
 
 // The library is never closed: the platform keeps pointers into it until the process ends.
 AgentBase::RootFactory* loadAgent() {
+  // An agent registers its model while it is loaded, or never.
+  Vek::IntrospectionReactor::global()->activeIs(true);
   auto const path = Sim::programDirectory().parent_path() / "lib/libbayward.so";
   void* const library = dlopen(path.c_str(), RTLD_NOW);
   void* const factory = library ? dlsym(library, "rootFactory") : nullptr;

@@ -1,5 +1,7 @@
 #include "sim/Chassis.h"
 
+#include "platform/vek/Dir.h"
+
 namespace Sim {
 namespace {
 
@@ -55,7 +57,13 @@ void Chassis::startAgent(AgentBase::RootFactory* factory) {
   stopAgent();
   factory_ = factory;
   agent_ = Vek::Ptr<AgentBase::CAgent>::adopt(factory(agentName));
+  Vek::Dir::root()->entityIs(agent_);  // Where introspection finds it by name.
   agent_->start(database_.entityManager, redundancy_);
+}
+
+void Chassis::stopAgent() {
+  Vek::Dir::root()->entityDel(agentName);
+  agent_ = nullptr;
 }
 
 void Chassis::releaseStage() { redundancy_->releaseStage("CardPowerAgents"); }

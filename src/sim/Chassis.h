@@ -27,7 +27,7 @@ class Chassis {
   // The agent leaves the cards alone until its stage has been released, which is for good.
   void startAgent(AgentBase::RootFactory* factory);
   void releaseStage();
-  void stopAgent() { agent_ = nullptr; }
+  void stopAgent();
   void restartAgent() { startAgent(factory_); }
   Vek::Ptr<AgentBase::CAgent> const& agent() const { return agent_; }
 

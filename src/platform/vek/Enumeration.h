@@ -11,6 +11,9 @@
 
 namespace Vek {
 
+template <class Value>
+class ValueIf;
+
 struct Enumerator {
   template <class E>
   constexpr Enumerator(E enumerator, char const* text)

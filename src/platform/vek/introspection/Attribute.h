@@ -139,11 +139,13 @@ Attribute::Operation withArguments(Function function, Parameters<count> const& p
   };
 }
 
-// A collection may hold its members through reactors; a client sees what those watch.
+// A collection may hold its members through reactors or holders, which a client never sees.
 template <class Element>
 auto memberOf(Ptr<Element> const& element) {
   if constexpr (requires { element->notifier(); }) {
     return element->notifier();
+  } else if constexpr (requires { element->held(); }) {
+    return element->held();
   } else {
     return element;
   }
@@ -158,7 +160,7 @@ class MapWalk final : public GenericIf::IteratorState {
   std::unique_ptr<IteratorState> clone() const override { return std::make_unique<MapWalk>(*this); }
   bool atMember() const override { return static_cast<bool>(position_); }
   void advance() override { ++position_; }
-  Name key() const override { return position_.key(); }
+  Name key() const override { return (*position_)->fwkKey(); }
   Ptr<GenericIf> member() const override { return wrap(memberOf(*position_), isConst_); }
 
  private:
