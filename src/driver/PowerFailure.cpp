@@ -77,6 +77,8 @@ void PcieCardDriver::tryHardReset() {
   auto const resets = chassis->hardResetCountIs(name());
   if (resets->count() >= ConfigReactor::maxHardResets()) return;
 
+  // A count that had to be made anew is nobody's yet, and the card's return would clear it.
+  if (resets->serialNum().empty()) resets->serialNumIs(config()->serialNumber);
   resets->countInc(1);
   Vek::log(logCatalogue.HARDWARE_CARD_RESET, name(), previousState_);
   doSetState(hardReset);

@@ -61,6 +61,32 @@ testing::AssertionResult AgentSandbox::runUntilLogged(std::string const& id, std
          << id << " was logged " << logged(id).size() << " times, not " << count;
 }
 
+Vek::Seconds AgentSandbox::timeUntil(DriverState state) {
+  auto const start = elapsed();
+  EXPECT_TRUE(runUntil(state));
+  return elapsed() - start;
+}
+
+testing::AssertionResult AgentSandbox::logsAfter(Vek::Seconds delay, std::string const& text) {
+  auto const start = elapsed();
+  auto const next = logs.size();
+  if (!loop.runFor(patience, [&] { return logs.size() > next; })) {
+    return testing::AssertionFailure() << "nothing was logged";
+  }
+  auto const took = logs[next].time - start;
+  bool const expected =
+      logs.size() == next + 1 && logs[next].text == text && testing::Value(took, about(delay));
+  return testing::AssertionResult(expected) << logs.size() - next << " logged after " << took
+                                            << " s, beginning with: " << logs[next].text;
+}
+
+testing::AssertionResult AgentSandbox::logsNothing() {
+  auto const next = logs.size();
+  loop.runFor(patience);
+  if (logs.size() == next) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "logged: " << logs[next].text;
+}
+
 void AgentSandbox::settle() { loop.runFor(10 * Sim::hardwareDelay); }
 
 void AgentSandbox::awaitTools() {
@@ -86,6 +112,14 @@ void AgentSandbox::writePipe(std::string const& bytes, Vek::Name const& card) co
 
 std::string AgentSandbox::powerCycleMessage(std::string const& reason) {
   return std::string{'\1', static_cast<char>(reason.size() + 1)} + reason + '\0';
+}
+
+std::string withLabel(std::string const& text) {
+  return text + " model: BW-FABRIC rev: 01.00 serial number: SN-" + firstCard;
+}
+
+bool mainPowerOn(Sim::Card const& card) {
+  return card.pinConfig(Signal::ecbOn1)->value() || card.pinConfig(Signal::ecbOn2)->value();
 }
 
 }  // namespace Testing

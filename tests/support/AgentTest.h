@@ -16,6 +16,9 @@ using Sim::Signal;
 // The card that a test with only one need not name.
 inline constexpr char const* firstCard = "Fabric1";
 
+// From the start of a bring-up to `poweredOn`, for a healthy card that waits for no other.
+inline constexpr Vek::Seconds powerOnTime = 3.1;
+
 // A table's loop makes one of these for each row, in place of a fixture. Only one may exist.
 class AgentSandbox : public Sandbox {
  public:
@@ -45,6 +48,12 @@ class AgentSandbox : public Sandbox {
   [[nodiscard]] testing::AssertionResult runUntilLogged(std::string const& id,
                                                         std::size_t count = 1,
                                                         Vek::Seconds limit = patience);
+  // Runs until the first card is in `state`, which it expects, and says how long that took.
+  Vek::Seconds timeUntil(DriverState state);
+  // Runs until the next message, which must be `text` and come about `delay` from now.
+  [[nodiscard]] testing::AssertionResult logsAfter(Vek::Seconds delay, std::string const& text);
+  // Runs for longer than any wait, in which there must be no message.
+  [[nodiscard]] testing::AssertionResult logsNothing();
   // Lets the hardware answer and the agent react, which takes less than any of the agent's waits.
   void settle();
   // Runs until every programming tool has ended or hangs. Until then a change of its behaviour
@@ -68,5 +77,11 @@ class AgentTest : public testing::Test, public AgentSandbox {
 
 // A time, give or take the delays of the simulated hardware.
 inline auto about(Vek::Seconds time) { return testing::DoubleNear(time, 25 * Sim::hardwareDelay); }
+
+// A message's text, followed by what is on the first card's label.
+std::string withLabel(std::string const& text);
+
+// Whether the agent drives either of the card's ECBs on.
+bool mainPowerOn(Sim::Card const& card);
 
 }  // namespace Testing
