@@ -26,10 +26,6 @@ class CardPipePowerCycleLogSm : public Vek::ReactorOwner {
     return Vek::makeActive<CardPipePowerCycleLogSm>(clock, driver);
   }
 
-  bool builtFrom(ClockPtr const& clock, PcieCardDriver const* driver) const {
-    return clock == this->clock() && driver == pcieCardDriver();
-  }
-
   void handleInitialized();
   void setPowerCycleReason(Vek::String8 const& reason);
   void handleTimeout();

@@ -35,8 +35,9 @@ void PcieCardDriver::handlePowerOffRequested(Vek::String8 const& key) {
       }
       return;
     default:
+      deadlineIs(Vek::never);
       if (state_ == poweredOn) logCard(logCatalogue.HARDWARE_CARD_POWERED_OFF);
-      disarmAndSetState(aboutToBePoweredOff);
+      doSetState(aboutToBePoweredOff);
   }
 }
 

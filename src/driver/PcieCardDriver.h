@@ -175,6 +175,7 @@ class PcieCardDriver : public Vek::ReactorOwner {
   Vek::Ptr<CardPipePowerCycleLogSm> delayLogSm() const { return delayLogSm_; }
   Vek::Ptr<CardPipePowerCycleLogSm> delayLogSmIs(ClockPtr const& clock);
   Vek::Ptr<CardPipePowerCycleLogSm> delayLogSmDel() { return Vek::takeChild(delayLogSm_); }
+  Vek::Ptr<CardPipePowerCycleLogSm> newDelayLogSm(ClockPtr const& clock);
 
   // ---- The supervisor's end of the link (SupervisorPort.cpp)
 

@@ -131,7 +131,13 @@ void PcieCardDriver::handlePowerCyclePipe(Vek::String8 const& reason) {
 }
 
 Vek::Ptr<CardPipePowerCycleLogSm> PcieCardDriver::delayLogSmIs(ClockPtr const& clock) {
-  return Vek::reuseOrReplaceChild(delayLogSm_, clock, this);
+  return delayLogSm_ && delayLogSm_->clock() == clock ? delayLogSm_ : newDelayLogSm(clock);
+}
+
+Vek::Ptr<CardPipePowerCycleLogSm> PcieCardDriver::newDelayLogSm(ClockPtr const& clock) {
+  auto const logger = CardPipePowerCycleLogSm::CardPipePowerCycleLogSmIs(clock, this);
+  delayLogSmDel();
+  return delayLogSm_ = logger;
 }
 
 }  // namespace Bayward
