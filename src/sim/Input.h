@@ -1,8 +1,6 @@
 // What the agent can read of a card, named so that any of it can be held at a value.
 #pragma once
 
-#include <compare>
-
 #include "platform/vek/Enumeration.h"
 
 namespace Sim {
@@ -44,7 +42,10 @@ using Vek::operator<<;
 // The index tells a card's controllers, points of load and FPGAs apart.
 struct Input {
   constexpr Input(Signal signal, std::size_t index = 0) : signal(signal), index(index) {}
-  auto operator<=>(Input const&) const = default;
+  bool operator==(Input const&) const = default;
+  bool operator<(Input const& other) const {
+    return signal != other.signal ? signal < other.signal : index < other.index;
+  }
 
   Signal signal;
   std::size_t index;
