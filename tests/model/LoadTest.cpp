@@ -1,0 +1,92 @@
+// What loading the built library registers. That happens once in a process, so each case loads it
+// in a child of its own, which describes what it finds on its standard error.
+#include <dlfcn.h>
+
+#include <iostream>
+#include <map>
+
+#include "platform/vek/introspection/IntrospectionReactor.h"
+#include "platform/vek/introspection/ObjectIf.h"
+#include "sim/Chassis.h"
+#include "support/PlatformTest.h"
+
+namespace Testing {
+namespace {
+
+using Kind = Vek::IntrospectionReactor::Announcement::Kind;
+
+// Each type with its open scopes and with the entry that was announced before it, then the counts.
+void printRegistration() {
+  std::map<Kind, int> ownEntries;
+  Vek::Name lastEntry;
+  for (auto const& announced : Vek::IntrospectionReactor::global()->announcements()) {
+    if (announced.kind == Kind::type) {
+      for (auto const& scope : announced.scopes) std::cerr << scope << '/';
+      std::cerr << announced.name;
+      if (announced.scopes.size() > 1) std::cerr << " after " << lastEntry;
+      std::cerr << '\n';
+    } else if (announced.attr && !announced.attr->definition().inherited) {
+      ++ownEntries[announced.kind];
+      lastEntry = announced.name;
+    }
+  }
+  std::cerr << ownEntries[Kind::definedAttr] << " defined, " << ownEntries[Kind::builtAttr]
+            << " built\n";
+}
+
+void loadAndRun(bool introspectionAtLoad) {
+  Sandbox sandbox;
+  Vek::IntrospectionReactor::global()->activeIs(introspectionAtLoad);
+  auto const path = Sim::programDirectory().parent_path() / "lib/libbayward.so";
+  void* const factory = dlsym(dlopen(path.c_str(), RTLD_NOW), "rootFactory");
+  // Too late for a model that has not been registered.
+  Vek::IntrospectionReactor::global()->activeIs(true);
+
+  Sim::Chassis chassis;
+  chassis.startAgent(reinterpret_cast<AgentBase::RootFactory*>(factory));
+  chassis.releaseStage();
+  auto const& card = chassis.insert("Fabric1", {.fpgas = {{}}});
+  sandbox.loop.runFor(60.0);
+
+  constexpr Vek::AttributeId ssoAgentNameId = 516;
+  auto const root = Vek::VekType::typeNode("Bayward::Root")->genericIf("/ZorlanCard", false);
+  auto const* const smState = Vek::VekType::typeNode("Bayward::UpgradableFpgaSm::SmState");
+  printRegistration();
+  std::cerr
+      << "card " << card.state() << ", by name " << root->attributeId("ssoAgentName") << ", by id "
+      << root->attributeOp({ssoAgentNameId, Vek::GenericIf::AttributeOp::opGet}, {}, {})->strRep()
+      << ", " << smState->genericIf("upToDate", true)->strRep() << '\n';
+}
+
+void expectOnLoad(bool introspectionAtLoad, std::string const& description) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((loadAndRun(introspectionAtLoad), std::exit(EXIT_SUCCESS)),
+              testing::ExitedWithCode(EXIT_SUCCESS), testing::Eq(description));
+}
+
+TEST(Load, WithIntrospectionOnRegistersTheModelOnceWithTheFpgaModelInsideTheDriver) {
+  expectOnLoad(
+      true,
+      "Bayward/SupePciePortResetter\n"
+      "Bayward/CardPipePowerCycleLogSm\n"
+      "Bayward/PcieCardDriver\n"
+      "Bayward/PcieCardDriver/DriverState after name\n"
+      "Bayward/PcieCardDriver/EjectorHandleState after powerFuseEjector\n"
+      "Bayward/PcieCardDriver/Bayward/UpgradableFpgaSm after pciFpgaStatus\n"
+      "Bayward/PcieCardDriver/Bayward/UpgradableFpgaSm/SmState after pcieSwitchPciAddress\n"
+      "Bayward/HardResetCount\n"
+      "Bayward/ConfigReactor\n"
+      "Bayward/ZorlanCardSsoSm\n"
+      "Bayward/Root\n"
+      "204 defined, 39 built\n"
+      "card poweredOn, by name 516, by id 'ZorlanCard', 'upToDate'\n");
+}
+
+TEST(Load, WithIntrospectionOffNeverRegistersAndTheAgentWorksAllTheSame) {
+  expectOnLoad(false,
+               "0 defined, 0 built\n"
+               "card poweredOn, by name -1, by id 'ZorlanCard', 'upToDate'\n");
+}
+
+}  // namespace
+}  // namespace Testing
