@@ -37,15 +37,16 @@ class NotifyingIf : public Vek::AdaptedReactor<Vek::GenericIfEntity> {
 
   void handleNotification(Vek::ActivityConfig* activity) override {
     auto const id = pendingAttribute();
-    if (isHooked(id)) {
-      pendingAttributeIs(Vek::noAttribute);
-      return deferOrNotify(id);
-    }
-    AdaptedReactor::handleNotification(activity);
-    if (id != Vek::severalAttributes && id != Vek::allAttributes) return;
+    pendingAttributeIs(Vek::noAttribute);
+    if (isHooked(id)) return deferOrNotify(id);
+
+    bool const everything = id == Vek::severalAttributes || id == Vek::allAttributes;
+    handleDefault(activity, id, !everything);
+    if (!everything) return;
+    // A notice that the client fails to handle must not lose those after it.
     for (auto const each : hooked_) {
       redispatch(actsm());
-      deferOrNotify(each);
+      Vek::runHook(*this, each, [&] { deferOrNotify(each); });
     }
   }
 

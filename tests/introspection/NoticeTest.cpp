@@ -5,7 +5,7 @@ namespace Testing {
 namespace {
 
 using Bayward::HardResetCount;
-using testing::ElementsAre, testing::IsEmpty;
+using testing::ElementsAre, testing::HasSubstr, testing::IsEmpty;
 
 constexpr auto serialNum = HardResetCount::serialNumId;
 constexpr auto count = HardResetCount::countId;
@@ -94,7 +94,12 @@ TEST_F(GenericNotice, ThatFailsIsReportedAndTheOtherWatchersStillHearTheirs) {
   auto const second = follow(counter);
   counter->countIs(1);
   EXPECT_THAT(heard(), ElementsAre(count));
-  EXPECT_THAT(std::exchange(errors, {}), ElementsAre(testing::HasSubstr("259")));
+  EXPECT_THAT(std::exchange(errors, {}), ElementsAre(HasSubstr("259")));
+
+  follower->vekFwkActivityIs(activity);
+  follower->vekOnAttribute(Vek::allAttributes);
+  settle();
+  EXPECT_THAT(std::exchange(errors, {}), ElementsAre(HasSubstr("258"), HasSubstr("259")));
 }
 
 }  // namespace

@@ -116,6 +116,21 @@ std::vector<If> candidatesFor(Scene const& scene, Entry const& entry) {
   return candidates;
 }
 
+// Anything may be asked for an iterator, and a collection gives one over all of its members.
+void walk(If const& object, Entry const& entry) {
+  auto const refusal = refusalOf([&] {
+    auto const iterator = object->attributeIteratorConst(entry.id);
+    for (; object->attributeIterator_nonNull(iterator);
+         object->attributeIterator_iterInc(iterator)) {
+      auto const key = object->attributeIterator_iterKey(iterator);
+      auto const member = object->attributeOp({entry.id, opGet}, key, nullptr);
+      EXPECT_EQ(object->attributeIterator_iterObj(iterator)->voidPtrIs(entry.type),
+                member->voidPtrIs(entry.type));
+    }
+  });
+  EXPECT_EQ(refusal == "none", entry.introspection == Introspection::collection) << refusal;
+}
+
 // A member that is there would be found, and its constructor would never see the arguments.
 void removeKnownMembers(Scene const& scene, If const& object, Entry const& entry) {
   for (auto const& key : scene.samplesOf(entry.keyType->name())) {
@@ -125,6 +140,7 @@ void removeKnownMembers(Scene const& scene, If const& object, Entry const& entry
 
 // Returns whether any operation was served.
 bool sweep(Scene& scene, If const& object, Entry const& entry) {
+  walk(object, entry);
   bool served = false;
   auto const candidates = candidatesFor(scene, entry);
   for (auto const op : {opGet, opCount, opVersion, opHasKey, opSet, opDel, Op::OpId{-1}}) {
