@@ -28,6 +28,18 @@ class HardResetCount : public Vek::Entity {
 
   Vek::Name fwkKey() const { return name(); }
 
+  // For the framework's attribute log. The agent itself attaches none.
+  class VekNboAttrLogSa;
+  using StreamAdapterPtr = Vek::Ptr<Entity::VekNboAttrLogSa>;
+  bool vekHasAttrLogInterface() const override { return true; }
+  StreamAdapterPtr vekNboAttrLogSa(Vek::Ptr<Vek::NboAttrLog::Out const> const& out) const override;
+  StreamAdapterPtr vekNboAttrLogSa(Vek::Ptr<Vek::NboAttrLog::Out const> const& out) override;
+  StreamAdapterPtr vekNboAttrLogSaForMsgChannel(StreamAdapterPtr const& adapter) const override;
+  StreamAdapterPtr vekNboAttrLogSaIs(NotifieeConst::Vek_BitSet options, std::uint32_t number,
+                                     Vek::Ptr<Vek::NboAttrLog::Out> const& out,
+                                     PtrInterface* owner) override;
+  StreamAdapterPtr vekNboAttrLogSaDel(Vek::Ptr<Vek::NboAttrLog::Out> const& out) override;
+
   Vek::String8 serialNum() const { return serialNum_; }
   void serialNumIs(Vek::String8 const& serial);
 

@@ -60,6 +60,11 @@ class PcieCardDriver::GenericIf_ final : public Vek::GenericIfPtrInterface {
 class HardResetCount::_Type final : public ClassType<HardResetCount> {
  public:
   _Type() : ClassType("HardResetCount", Entity::_fwkType()) {}
+
+  using ClassType::newEntity;
+  Vek::Ptr<Entity> newEntity(Vek::Ptr<Vek::NboAttrLog::In> const& input,
+                             NotifieeConst::Vek_BitSet options, std::uint32_t number,
+                             PtrInterface* owner) const override;
 };
 class HardResetCount::GenericIf_ final : public NotifyingIf<HardResetCount> {
  public:

@@ -106,6 +106,7 @@ Ptr<FlowIn> Demuxer::flowInIs(EntityId id) {
 
 void Demuxer::createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const& connectDesc,
                             bool announce, AttributeId startAttr) {
+  if (adapter->streamDemuxer().get() != this) return;
   if (!adapter->flowOut()) waiting_.emplace_back(adapter.get());
   adapter->openFlowOut(connectDesc, announce, startAttr);
   scheduleFlowOuts();

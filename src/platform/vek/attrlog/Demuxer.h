@@ -36,7 +36,8 @@ class Demuxer : public PtrInterface::NotifieeConst {
   Ptr<FlowIn> flowInIs(EntityId id);
   void flowInDel(EntityId id) { flowIns_.erase(id); }
 
-  // Flow-outs run from the event loop, never inside a change or a received record.
+  // Flow-outs run from the event loop, never inside a change or a received record. An adapter that
+  // is not on this log gets none.
   void createFlowOut(Ptr<StreamAdapter> const& adapter, ConnectDesc const& connectDesc,
                      bool announce, AttributeId startAttr);
 
