@@ -14,15 +14,13 @@ using Vek::Parameter;
 
 // What the framework is told of a kind of entry. It passes the words on to its clients.
 struct EntryFlags {
-  using Introspection = Vek::VekAttr::VekAttrIntrospectionFlags;
-
   Vek::VekAttr::AttrFlags words;
-  Introspection introspection;
+  Vek::VekAttr::VekAttrIntrospectionFlags introspection;
 };
 
 namespace Flags {
 
-using enum EntryFlags::Introspection;
+using enum Vek::VekAttr::VekAttrIntrospectionFlags;
 
 inline constexpr EntryFlags valueArgument{{0x220109, 0x40000400}, holdsValue};
 inline constexpr EntryFlags referenceArgument{{0x8220109, 0x40000400}, holdsValue};
