@@ -22,6 +22,21 @@ bool hasUpgradableFpga(Hardware::Card::PcieCardConfig const& card) {
   return false;
 }
 
+// An item without a status never has a result, and the others' must not end the step in its place.
+bool lacksUpgradeStatus(Hardware::Card::PcieCardConfig const& card) {
+  for (auto const& fpga : card.pciFpgaConfig) {
+    if (fpga->upgradable && !card.pciFpgaStatus(fpga->name())) return true;
+  }
+  return false;
+}
+
+bool lacksReconfigStatus(Hardware::Card::PcieCardConfig const& card) {
+  for (auto const& image : card.partialReconfigConfig) {
+    if (!card.partialReconfigStatus(image->name())) return true;
+  }
+  return false;
+}
+
 Vek::Ptr<Fru::PciHamImpl> pciAccess(Vek::Ptr<Fru::Ham const> const& ham) {
   return ham ? Vek::dynamicCast<Fru::PciHamImpl>(ham->hamImpl()) : nullptr;
 }
@@ -87,7 +102,7 @@ void FpgaStatusReactor::handlePciFpgaStatusUpgradeState(PcieCardDriver& driver) 
       case UpgradeState::upToDate: break;
     }
   }
-  if (!allDone) return;
+  if (!allDone || (driver.config() && lacksUpgradeStatus(*driver.config()))) return;
 
   driver.upgradableFpgaSmDelAll();
   CARD_TRACE(5, __func__ << "(): All UpgradableFpgaSm object(s) deleted; notifier: " << name());
@@ -153,6 +168,7 @@ void ReconfigStatusReactor::handlePartialReconfigStatus(PcieCardDriver& driver) 
       case ReconfigState::staticUpgraded: staticUpgraded = true; break;
     }
   }
+  if (driver.config() && lacksReconfigStatus(*driver.config())) return;
 
   driver.fpgaReconfigSmDelAll();
   if (driver.state() != runFpgaReconfig) {
@@ -175,9 +191,10 @@ Vek::Ptr<UpgradableFpgaSm> PcieCardDriver::upgradableFpgaSmIs(
     Vek::Ptr<Fru::HamImpl> const& fpgaHamImpl, ClockPtr const& smStateTransitionClock,
     Vek::Seconds cardRemovalTimeout) {
   if (!config) refuseEmptyMember("upgradableFpgaSm_Config", "upgradableFpgaSm");
-  return upgradableFpgaSm_.findOrCreate(config->name(), this, cardName, config, status,
-                                        pciDeviceStatusDir, pcieSwitchConfig, upstreamBridgeHamImpl,
-                                        fpgaHamImpl, smStateTransitionClock, cardRemovalTimeout);
+  if (auto machine = upgradableFpgaSm(config->name())) return machine;
+  return newUpgradableFpgaSm(cardName, config, status, pciDeviceStatusDir, pcieSwitchConfig,
+                             upstreamBridgeHamImpl, fpgaHamImpl, smStateTransitionClock,
+                             cardRemovalTimeout);
 }
 
 Vek::Ptr<Xilinx::FpgaReconfigSm> PcieCardDriver::fpgaReconfigSmIs(
@@ -187,9 +204,10 @@ Vek::Ptr<Xilinx::FpgaReconfigSm> PcieCardDriver::fpgaReconfigSmIs(
     bool responsibleForStaticUpgrade, SwitchConfigPtr const& pcieSwitchConfig,
     Vek::String8 const& cardName, ClockPtr const& hardwarePresentClock) {
   if (!fpgaConfig) refuseEmptyMember("fpgaReconfigSm_FpgaConfig", "fpgaReconfigSm");
-  return fpgaReconfigSm_.findOrCreate(fpgaConfig->name(), fpgaConfig, fpgaStatus,
-                                      pciDeviceStatusDir, hamImpl, responsibleForStaticUpgrade,
-                                      pcieSwitchConfig, cardName, hardwarePresentClock);
+  if (auto machine = fpgaReconfigSm(fpgaConfig->name())) return machine;
+  return newFpgaReconfigSm(fpgaConfig, fpgaStatus, pciDeviceStatusDir, hamImpl,
+                           responsibleForStaticUpgrade, pcieSwitchConfig, cardName,
+                           hardwarePresentClock);
 }
 
 }  // namespace Bayward

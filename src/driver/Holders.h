@@ -56,13 +56,13 @@ class OrderedEntities : public HolderMap<T, std::less<Vek::Name>> {
 template <class Sm>
 class OwnedMachines : public HolderMap<Sm, Vek::ByHash> {
  public:
-  // The machine under `name` whatever it was built from, or else a new one.
+  // A new machine, in the place of any that has its name.
   template <class... Args>
-  Vek::Ptr<Sm> findOrCreate(Vek::Name const& name, Args const&... args) {
-    if (auto machine = this->entity(name)) return machine;
+  Vek::Ptr<Sm> create(Args const&... args) {
     auto const holder = Vek::make<Holder<Sm>>();
     auto machine = holder->machineIs(args...);
-    this->insert(name, holder);
+    remove(holder->fwkKey());
+    this->insert(holder->fwkKey(), holder);
     return machine;
   }
 

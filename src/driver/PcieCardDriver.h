@@ -199,6 +199,10 @@ class PcieCardDriver : public Vek::ReactorOwner {
       SwitchConfigPtr const& pcieSwitchConfig, Vek::Ptr<Fru::HamImpl> const& upstreamBridgeHamImpl,
       Vek::Ptr<Fru::HamImpl> const& fpgaHamImpl, ClockPtr const& smStateTransitionClock,
       Vek::Seconds cardRemovalTimeout);
+  template <class... Args>
+  Vek::Ptr<UpgradableFpgaSm> newUpgradableFpgaSm(Args const&... args) {
+    return upgradableFpgaSm_.create(this, args...);
+  }
   Vek::Ptr<UpgradableFpgaSm> upgradableFpgaSmDel(Vek::Name const& name) {
     return upgradableFpgaSm_.remove(name);
   }
@@ -214,6 +218,10 @@ class PcieCardDriver : public Vek::ReactorOwner {
       DeviceDirPtr const& pciDeviceStatusDir, Vek::Ptr<Fru::HamImpl> const& hamImpl,
       bool responsibleForStaticUpgrade, SwitchConfigPtr const& pcieSwitchConfig,
       Vek::String8 const& cardName, ClockPtr const& hardwarePresentClock);
+  template <class... Args>
+  Vek::Ptr<Xilinx::FpgaReconfigSm> newFpgaReconfigSm(Args const&... args) {
+    return fpgaReconfigSm_.create(args...);
+  }
   Vek::Ptr<Xilinx::FpgaReconfigSm> fpgaReconfigSmDel(Vek::Name const& name) {
     return fpgaReconfigSm_.remove(name);
   }
