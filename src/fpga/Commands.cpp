@@ -145,7 +145,7 @@ void UpgradableFpgaSm::handleProgramFpgaCommandSignalCode() {
   continueAfter(*command, "Program", upgradedPendingCycle, __func__);
 }
 
-// A command that was killed has the exit status 0 too, and has left half an image behind.
+// A command that was killed has left half an image behind, whatever its exit status reads.
 void UpgradableFpgaSm::continueAfter(Vek::ChildSiginfo const& command, char const* step,
                                      SmState next, char const* handler) {
   bool const succeeded = command.signalCode() == SignalCode::exited && command.exitStatus() == 0;

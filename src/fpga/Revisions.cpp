@@ -94,12 +94,12 @@ bool UpgradableFpgaSm::readFpgaImageInstalledRevision() {
 bool UpgradableFpgaSm::readFpgaImageAvailableRevision() {
   auto const& file = config_->upgrade.configureImage;
   std::ifstream image(file.str());
-  auto const revision = readRevision(image);
-
-  if (!image.is_open() || image.bad()) {
+  if (!image) {
     FPGA_TRACE(0, "Error in reading file: " << file);
     return false;
   }
+
+  auto const revision = readRevision(image);
   if (revision == noRevision) {
     FPGA_TRACE(0, "Wrong format? Could not parse out image revision from: " << file);
     return false;
