@@ -33,6 +33,8 @@ std::vector<Storm::Move> const Storm::actions = {
     {"glitch", 10, [](Storm& s) { s.glitch(); }},
     {"release the inputs", 8, [](Storm& s) { s.card().releaseAll(); }},
     {"overheat", 1, [](Storm& s) { s.card().hold(Signal::tempAlert, Gpio::high); }},
+    {"lose power", 2, [](Storm& s) { s.card().hold(Signal::powerGood, Gpio::low); }},
+    {"lose the link", 1, [](Storm& s) { s.card().hold(Signal::pcieFatalErr, Gpio::high); }},
     {"move the ejector", 3, [](Storm& s) { s.moveEjector(); }},
 
     {"request power-off", 3, [](Storm& s) { s.chassis.requestPowerOff(s.target_); }},
@@ -72,9 +74,9 @@ Sim::CardMakeup Storm::anyMakeup() {
                          .ordoPciHotpluggable = dice_.oneIn(2),
                          .powerCycleStandbyDomainOnFailure = dice_.oneIn(2)};
   for (auto const pin : optionalPins) {
-    if (dice_.oneIn(8)) makeup.withoutPins.insert(pin);
+    if (dice_.oneIn(5)) makeup.withoutPins.insert(pin);
   }
-  if (dice_.oneIn(8)) makeup.withoutPins.insert({Signal::ecbOn1, Signal::ecbOn2});
+  if (dice_.oneIn(6)) makeup.withoutPins.insert({Signal::ecbOn1, Signal::ecbOn2});
   if (dice_.oneIn(4)) makeup.daughterCards = {"Daughter1"};
   for (auto count = dice_.oneOf({0, 0, 1, 2}); count > 0; --count) {
     makeup.fpgas.push_back(anyFpga());
