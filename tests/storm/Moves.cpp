@@ -183,6 +183,7 @@ void Storm::insertAnyCard() {
 }
 
 void Storm::startAgent() {
+  tell("  ", "a new agent starts");
   referee_.handleAgentStart();
   chassis.restartAgent();
 }

@@ -63,6 +63,7 @@ void Storm::rage() {
 
   for (std::size_t count = 0; count < actionCount && !testing::Test::HasFailure(); ++count) {
     if (dice_.oneIn(3)) target_ = cardName(dice_.below(cardCount));
+    if (!chassis.agent() && dice_.oneIn(3)) startAgent();
     make(dice_.weighted(repertoire));
     make(dice_.weighted(pauses));
   }
@@ -117,8 +118,8 @@ void Storm::withdrawForgottenEjectorRequest() {
   requests.powerOffRequestedDel(target_);
 }
 
-// Being published as powered on is not enough: a new agent takes that on trust, even of a card that
-// the last one had begun to switch off. Only a card without ECB pins is on by definition.
+// Being published as powered on is not enough: a held input may have fooled the driver. Only a card
+// without ECB pins is on by definition.
 bool Storm::inService() const {
   if (card().state() != CardState::poweredOn) return false;
   if (!card().config()->ecbOn1Pin.config) return true;
