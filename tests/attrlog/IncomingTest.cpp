@@ -185,6 +185,12 @@ TEST_F(AttributeLogIncoming, AWatchersCorrectionOfAReceivedValueReachesThePeer) 
   arrives(259, 7u);
   EXPECT_THAT(written(near), IsEmpty());
   EXPECT_THAT(drained(near), ElementsAre("count 3"));
+
+  near.out->readyIs(false);
+  counter->serialNumIs("waiting");
+  arrives(259, 8u);
+  near.out->readyIs(true);
+  EXPECT_THAT(drained(near), ElementsAre("serial waiting", "count 3"));
 }
 
 TEST_F(AttributeLogIncoming, AReceivedTextEndsTheTransferOfTheOneThatItReplaces) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 
+#include "platform/vek/attrlog/StreamAdapter.h"
 #include "platform/vek/introspection/IntrospectionReactor.h"
 #include "platform/vek/introspection/ObjectIf.h"
 #include "sim/Chassis.h"
@@ -34,11 +35,15 @@ void printRegistration() {
             << " built\n";
 }
 
-void loadAndRun(bool introspectionAtLoad) {
-  Sandbox sandbox;
+void* load(bool introspectionAtLoad) {
   Vek::IntrospectionReactor::global()->activeIs(introspectionAtLoad);
   auto const path = Sim::programDirectory().parent_path() / "lib/libbayward.so";
-  void* const factory = dlsym(dlopen(path.c_str(), RTLD_NOW), "rootFactory");
+  return dlopen(path.c_str(), RTLD_NOW);
+}
+
+void loadAndRun(bool introspectionAtLoad) {
+  Sandbox sandbox;
+  void* const factory = dlsym(load(introspectionAtLoad), "rootFactory");
   // Too late for a model that has not been registered.
   Vek::IntrospectionReactor::global()->activeIs(true);
 
@@ -86,6 +91,27 @@ TEST(Load, WithIntrospectionOffNeverRegistersAndTheAgentWorksAllTheSame) {
   expectOnLoad(false,
                "0 defined, 0 built\n"
                "card poweredOn, by name -1, by id 'ZorlanCard', 'upToDate'\n");
+}
+
+void loadAndChangeAReadOnlyCounter() {
+  load(true);
+  auto const out = Vek::make<Vek::NboAttrLog::Out>("peer");
+  out->in()->append(std::string({0, 0, 0, 7}) + "Fabric1");
+  auto const counter =
+      Vek::VekType::typeNode("Bayward::HardResetCount")->newEntity(out->in(), 0, 0, nullptr);
+  auto const adapter =
+      counter->vekNboAttrLogSaIs(Vek::StreamAdapter::needsWritePermission, 0, out, nullptr);
+  for (auto const id : {258, 259}) {
+    std::cerr << errorOf<Vek::Exception>([&] { adapter->doNotification(id, nullptr); }) << '\n';
+  }
+}
+
+TEST(Load, WithIntrospectionOnTheAttributeLogNamesWhatIsReadOnly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT((loadAndChangeAReadOnlyCounter(), std::exit(EXIT_SUCCESS)),
+              testing::ExitedWithCode(EXIT_SUCCESS),
+              testing::Eq("attribute 'serialNum' of read-only entity 'Fabric1' was written\n"
+                          "attribute 'count' of read-only entity 'Fabric1' was written\n"));
 }
 
 }  // namespace
