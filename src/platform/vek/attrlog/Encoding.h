@@ -23,7 +23,8 @@ struct EntityId {
 
   // An odd id means the same entity on every log of the process, an even one only on its own log.
   bool isGlobal() const { return value % 2 == 1; }
-  auto operator<=>(EntityId const&) const = default;
+  bool operator==(EntityId const&) const = default;
+  bool operator<(EntityId const& other) const { return value < other.value; }
 };
 
 struct TypeId {
