@@ -175,6 +175,14 @@ TEST_F(PowerOffRequest, ReopensAPortThatNothingOnTheWayUpWouldOnceTheCardIsOff) 
   EXPECT_THAT(timeUntil(poweredOn), about(powerOnTime));
 }
 
+TEST_F(PowerOffRequest, ReopensNoPortForACardWithoutASwitch) {
+  powerOn({.pcieSwitch = false});
+  recordTraces("Card");
+  chassis.requestPowerOff(firstCard);
+  EXPECT_THAT(timeUntil(poweredOffReadyToBeTurnedOn), about(5));
+  EXPECT_THAT(traces, Not(Contains(testing::HasSubstr("Enabling manually disabled"))));
+}
+
 TEST(PowerCycleRequest, IsServedOnlyIfItIsNewerThanTheLastChangeOfState) {
   constexpr Vek::Seconds lastChange = 1003.125;
   struct {
@@ -229,6 +237,8 @@ TEST_F(FuseRequests, ThatArriveTogetherReachEachTheirOwnCardOnce) {
   loop.runFor(60);
   // Every driver looks at its own entry again, which still stands.
   for (auto card : {"Absent1", "Absent2"}) chassis.requestPowerCycle(card);
+  loop.runFor(60);
+  chassis.requestPowerCycle("Absent1");
   loop.runFor(60);
 
   for (auto card : {"Off1", "Off2"}) EXPECT_EQ(chassis.card(card).state(), CardState::poweredOff);

@@ -117,12 +117,16 @@ TEST_F(PowerFailure, IsForgottenWhenTheCardPowersOnButTheFreeRetryStaysSpent) {
 
 TEST(RetryCount, HoweverLargeEndsTheRetries) {
   // From 30 on, the delay is a multiple of 2^32; from 1024 on, it is too large for a double.
-  for (std::uint32_t const count : {3U, 27U, 30U, 64U, 1024U, 0xffffffffU}) {
+  for (std::uint32_t const count : {2U, 27U, 30U, 64U, 1024U, 0xffffffffU}) {
     SCOPED_TRACE(count);
     AgentSandbox test;
-    test.insert().hold(Signal::pointOfLoad, ControllerState::off);
+    auto& card = test.insert();
+    ASSERT_TRUE(test.runUntil(waitToPowerOn));
     test.driver()->powerFailedRetryCountIs(count);
-    EXPECT_TRUE(test.logsAfter(pointsOfLoadAttempt, givenUp(pointsOfLoadStep, count + 1ULL)));
+    // Unlike a time-out, this failure leaves the step's deadline armed.
+    card.hold(Signal::pointOfLoad, ControllerState::failed);
+    EXPECT_THAT(test.loggedTexts("HARDWARE_CARD_FAIL_TO_POWER_ON_FINAL"),
+                ElementsAre(givenUp("waitToPowerOn", count + 1ULL)));
     EXPECT_TRUE(test.logsNothing());
   }
 }
