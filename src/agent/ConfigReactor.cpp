@@ -73,7 +73,9 @@ void ConfigReactor::handleCardConfig() {
 
 void ConfigReactor::handleCardConfig(Vek::String8 const& name) {
   auto const cards = config();
-  if (auto const card = cards ? cards->pcieCardConfig(name) : nullptr) {
+  if (!cards) return;
+
+  if (auto const card = cards->pcieCardConfig(name)) {
     VEK_TRACE(1, "ConfigReactor Creating CardStatus and CardReactor for card " << name);
     addCard(card);
   } else {
@@ -117,12 +119,15 @@ void ConfigReactor::removeCard(Vek::Name const& name) {
   if (status_) status_->cardStatusDel(name);
 }
 
-// Switched off too, so that a driver which somebody still holds cannot fight its successor.
+// Switched off too, so that a driver which somebody still holds cannot fight its successor. That
+// switch does not reach the FPGAs' state machines, which would go on to flash the next card.
 void ConfigReactor::retireDriver(Vek::Name const& name) {
   auto const driver = pcieCardDriver(name);
   if (!driver) return;
   driver->doCleanup();
   driver->hasNotificationActiveIs(false);
+  driver->upgradableFpgaSmDelAll();
+  driver->fpgaReconfigSmDelAll();
   pcieCardDriverDel(name);
 }
 
