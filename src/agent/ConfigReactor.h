@@ -101,6 +101,10 @@ class ConfigReactor : public Vek::ReactorOwner {
   }
   void pcieCardDriverDelAll() { pcieCardDriver_.clear(); }
 
+  // The reactor has no watchers to tell of a change in its collections.
+  void hardResetCountNotify(Vek::Name const&) {}
+  void pcieCardDriverNotify(Vek::Name const&) {}
+
  protected:
   ~ConfigReactor() override;
 

@@ -43,10 +43,15 @@ class HolderMap : protected Vek::NameMap<Holder<T>, Order> {
 template <class T>
 class OrderedEntities : public HolderMap<T, std::less<Vek::Name>> {
  public:
-  void attach(Vek::PtrInterface const&, Vek::Ptr<T> const& entity) {
-    auto const& name = entity->name();
-    if (!this->find(name)) this->insert(name, Vek::make<Holder<T>>());
-    (*this)(name)->heldIs(entity);
+  Vek::Ptr<Holder<T>> create(Vek::PtrInterface const&, Vek::Ptr<T> const& entity) {
+    auto holder = Vek::make<Holder<T>>();
+    holder->heldIs(entity);
+    this->insert(entity->name(), holder);
+    return holder;
+  }
+  void attach(Vek::PtrInterface const& owner, Vek::Ptr<T> const& entity) {
+    if (auto const holder = (*this)(entity->name())) return holder->heldIs(entity);
+    create(owner, entity);
   }
   Vek::Ptr<T> detach(Vek::Name const& name) { return this->heldBy(this->erase(name)); }
   void detachAll() { this->clear(); }

@@ -186,6 +186,9 @@ class PcieCardDriver : public Vek::ReactorOwner {
   Vek::Ptr<SupePciePortResetter> supePciePortResetterIs(Vek::Name const& name,
                                                         bool powerOffInProgress);
   Vek::Ptr<SupePciePortResetter> supePciePortResetterDel();
+  auto newSupePciePortResetter(Vek::Name const& name, bool powerOffInProgress) {
+    return Vek::make<SupePciePortResetter>(name, this, powerOffInProgress);
+  }
 
   // ---- The FPGAs' state machines (FpgaSteps.cpp)
 
@@ -242,6 +245,9 @@ class PcieCardDriver : public Vek::ReactorOwner {
     return powerControllerConfig_.detach(name);
   }
   void powerControllerConfigDelAll() { powerControllerConfig_.detachAll(); }
+  auto newPowerControllerConfig(ControllerConfigPtr const& entity) {
+    return powerControllerConfig_.create(*this, entity);
+  }
 
   auto const& powerControllerStatusMap() const { return powerControllerStatus_; }
   ControllerStatusPtr powerControllerStatus(Vek::Name const& name) const {
@@ -254,6 +260,9 @@ class PcieCardDriver : public Vek::ReactorOwner {
     return powerControllerStatus_.detach(name);
   }
   void powerControllerStatusDelAll() { powerControllerStatus_.detachAll(); }
+  auto newPowerControllerStatus(ControllerStatusPtr const& entity) {
+    return powerControllerStatus_.create(*this, entity);
+  }
 
   auto const& pointOfLoadStatusMap() const { return pointOfLoadStatus_; }
   ControllerStatusPtr pointOfLoadStatus(Vek::Name const& name) const {
@@ -266,6 +275,9 @@ class PcieCardDriver : public Vek::ReactorOwner {
     return pointOfLoadStatus_.detach(name);
   }
   void pointOfLoadStatusDelAll() { pointOfLoadStatus_.detachAll(); }
+  auto newPointOfLoadStatus(ControllerStatusPtr const& entity) {
+    return pointOfLoadStatus_.create(*this, entity);
+  }
 
   auto const& pciFpgaStatusMap() const { return pciFpgaStatus_; }
   FpgaStatusPtr pciFpgaStatus(Vek::Name const& name) const { return pciFpgaStatus_.entity(name); }
@@ -274,6 +286,9 @@ class PcieCardDriver : public Vek::ReactorOwner {
   }
   FpgaStatusPtr pciFpgaStatusDel(Vek::Name const& name) { return pciFpgaStatus_.detach(name); }
   void pciFpgaStatusDelAll() { pciFpgaStatus_.detachAll(); }
+  auto newPciFpgaStatus(FpgaStatusPtr const& entity) {
+    return pciFpgaStatus_.create(*this, entity);
+  }
 
   auto const& partialReconfigStatusMap() const { return partialReconfigStatus_; }
   ReconfigStatusPtr partialReconfigStatus(Vek::Name const& name) const {
@@ -286,6 +301,18 @@ class PcieCardDriver : public Vek::ReactorOwner {
     return partialReconfigStatus_.detach(name);
   }
   void partialReconfigStatusDelAll() { partialReconfigStatus_.detachAll(); }
+  auto newPartialReconfigStatus(ReconfigStatusPtr const& entity) {
+    return partialReconfigStatus_.create(*this, entity);
+  }
+
+  // The driver has no watchers to tell of a change in its collections.
+  void powerControllerConfigNotify(Vek::Name const&) {}
+  void powerControllerStatusNotify(Vek::Name const&) {}
+  void pointOfLoadStatusNotify(Vek::Name const&) {}
+  void pciFpgaStatusNotify(Vek::Name const&) {}
+  void partialReconfigStatusNotify(Vek::Name const&) {}
+  void upgradableFpgaSmNotify(Vek::Name const&) {}
+  void fpgaReconfigSmNotify(Vek::Name const&) {}
 
   // ---- Plain attributes
 

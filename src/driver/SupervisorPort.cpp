@@ -37,7 +37,7 @@ Vek::Ptr<SupePciePortResetter> PcieCardDriver::supePciePortResetterIs(Vek::Name 
   if (current && current->name() == name && current->powerOffInProgress() == powerOffInProgress)
     return current;
   supePciePortResetterDel();
-  return supePciePortResetter_ = Vek::make<SupePciePortResetter>(name, this, powerOffInProgress);
+  return supePciePortResetter_ = newSupePciePortResetter(name, powerOffInProgress);
 }
 
 Vek::Ptr<SupePciePortResetter> PcieCardDriver::supePciePortResetterDel() {

@@ -24,6 +24,8 @@ class NameMap {
     bool operator==(std::default_sentinel_t) const { return !element_; }
     Ptr<Element> const& operator*() const { return element_; }
     Name const& key() const { return key_; }
+    // It stands for its key, so whatever removes a member by name removes one by iterator too.
+    operator Name const&() const { return key_; }
 
     IteratorConst& operator++() {
       // Let go first: the destructor of a removed member may remove the next one too.
