@@ -27,11 +27,7 @@ class ConfigReactor : public Vek::ReactorOwner {
                 Vek::Ptr<Hardware::PciDeviceStatusDir const> pciDeviceStatusDir,
                 Vek::Ptr<Statra::EntityManager> entityManager,
                 Vek::Ptr<Hardware::ModularSystem::Config const> modularSystemConfigSlot);
-
-  template <class... Args>
-  static Vek::Ptr<ConfigReactor> ConfigReactorIs(Args const&... args) {
-    return Vek::makeActive<ConfigReactor>(args...);
-  }
+  static constexpr Vek::Factory<ConfigReactor> ConfigReactorIs{};
 
   template <class... Args>
   bool builtFrom(Args const&... args) const {

@@ -87,16 +87,18 @@ Vek::Ptr<ConfigReactor> Root::reactorIs(
     Vek::Ptr<Hardware::PciDeviceStatusDir const> const& pciDeviceStatusDir,
     Vek::Ptr<Statra::EntityManager> const& entityManager,
     Vek::Ptr<Hardware::ModularSystem::Config const> const& modularSystemConfigSlot) {
-  return Vek::reuseOrReplaceChild(reactor_, config, status, powerFuse, powerFuseEjector,
-                                  pciDeviceStatusDir, entityManager, modularSystemConfigSlot);
+  return Vek::reuseOrReplaceChild(reactor_, ConfigReactor::ConfigReactorIs, config, status,
+                                  powerFuse, powerFuseEjector, pciDeviceStatusDir, entityManager,
+                                  modularSystemConfigSlot);
 }
 
 Vek::Ptr<ZorlanCardSsoSm> Root::zorlanCardSsoSmIs(
     Vek::Ptr<Redundancy::RedundancyStatus const> const& redundancyStatus,
     Vek::Ptr<Stage::EventConfig> const& switchoverEventConfig,
     Vek::String8 const& switchoverStageName, Root* root) {
-  return Vek::reuseOrReplaceChild(zorlanCardSsoSm_, redundancyStatus, switchoverEventConfig,
-                                  switchoverStageName, root);
+  return Vek::reuseOrReplaceChild(zorlanCardSsoSm_, ZorlanCardSsoSm::ZorlanCardSsoSmIs,
+                                  redundancyStatus, switchoverEventConfig, switchoverStageName,
+                                  root);
 }
 
 }  // namespace Bayward

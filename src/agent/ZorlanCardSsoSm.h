@@ -18,11 +18,7 @@ class ZorlanCardSsoSm : public Redundancy::StageSmMgr::SsoStageSm {
   ZorlanCardSsoSm(Vek::Ptr<Redundancy::RedundancyStatus const> const& redundancyStatus,
                   Vek::Ptr<Stage::EventConfig> const& switchoverEventConfig,
                   Vek::String8 const& switchoverStageName, Root* root);
-
-  template <class... Args>
-  static Vek::Ptr<ZorlanCardSsoSm> ZorlanCardSsoSmIs(Args const&... args) {
-    return Vek::makeActive<ZorlanCardSsoSm>(args...);
-  }
+  static constexpr Vek::Factory<ZorlanCardSsoSm> ZorlanCardSsoSmIs{};
 
   template <class... Args>
   bool builtFrom(Args const&... args) const {

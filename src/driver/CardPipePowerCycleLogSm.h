@@ -20,11 +20,7 @@ class CardPipePowerCycleLogSm : public Vek::ReactorOwner {
 
   // The clock is required.
   CardPipePowerCycleLogSm(ClockPtr const& clock, PcieCardDriver* pcieCardDriver);
-
-  static Vek::Ptr<CardPipePowerCycleLogSm> CardPipePowerCycleLogSmIs(ClockPtr const& clock,
-                                                                     PcieCardDriver* driver) {
-    return Vek::makeActive<CardPipePowerCycleLogSm>(clock, driver);
-  }
+  static constexpr Vek::Factory<CardPipePowerCycleLogSm> CardPipePowerCycleLogSmIs{};
 
   void handleInitialized();
   void setPowerCycleReason(Vek::String8 const& reason);

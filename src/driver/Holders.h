@@ -14,8 +14,8 @@ class Holder : public Vek::PtrInterface {
 
   // For a holder that owns a state machine.
   template <class... Args>
-  Vek::Ptr<T> machineIs(Args const&... args) {
-    return Vek::reuseOrReplaceChild(held_, args...);
+  Vek::Ptr<T> machineIs(Vek::Factory<T> factory, Args const&... args) {
+    return Vek::reuseOrReplaceChild(held_, factory, args...);
   }
 
  private:
@@ -63,9 +63,9 @@ class OwnedMachines : public HolderMap<Sm, Vek::ByHash> {
  public:
   // A new machine, in the place of any that has its name.
   template <class... Args>
-  Vek::Ptr<Sm> create(Args const&... args) {
+  Vek::Ptr<Sm> create(Vek::Factory<Sm> factory, Args const&... args) {
     auto const holder = Vek::make<Holder<Sm>>();
-    auto machine = holder->machineIs(args...);
+    auto machine = holder->machineIs(factory, args...);
     remove(holder->fwkKey());
     this->insert(holder->fwkKey(), holder);
     return machine;

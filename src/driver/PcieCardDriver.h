@@ -105,11 +105,7 @@ class PcieCardDriver : public Vek::ReactorOwner {
                  Vek::Ptr<Power::SoftwareFuse> powerFuseEjector, DeviceDirPtr pciDeviceStatusDir,
                  ClockPtr const& clock, Vek::Ptr<Statra::EntityManager> entityManager,
                  ConfigReactor* configReactor);
-
-  template <class... Args>
-  static Vek::Ptr<PcieCardDriver> PcieCardDriverIs(Args const&... args) {
-    return Vek::makeActive<PcieCardDriver>(args...);
-  }
+  static constexpr Vek::Factory<PcieCardDriver> PcieCardDriverIs{};
 
   // The activity and the owner are not among the arguments that are compared.
   template <class... Args>
@@ -204,7 +200,7 @@ class PcieCardDriver : public Vek::ReactorOwner {
       Vek::Seconds cardRemovalTimeout);
   template <class... Args>
   Vek::Ptr<UpgradableFpgaSm> newUpgradableFpgaSm(Args const&... args) {
-    return upgradableFpgaSm_.create(this, args...);
+    return upgradableFpgaSm_.create(UpgradableFpgaSm::UpgradableFpgaSmIs, this, args...);
   }
   Vek::Ptr<UpgradableFpgaSm> upgradableFpgaSmDel(Vek::Name const& name) {
     return upgradableFpgaSm_.remove(name);
@@ -223,7 +219,7 @@ class PcieCardDriver : public Vek::ReactorOwner {
       Vek::String8 const& cardName, ClockPtr const& hardwarePresentClock);
   template <class... Args>
   Vek::Ptr<Xilinx::FpgaReconfigSm> newFpgaReconfigSm(Args const&... args) {
-    return fpgaReconfigSm_.create(args...);
+    return fpgaReconfigSm_.create(Xilinx::FpgaReconfigSm::FpgaReconfigSmIs, args...);
   }
   Vek::Ptr<Xilinx::FpgaReconfigSm> fpgaReconfigSmDel(Vek::Name const& name) {
     return fpgaReconfigSm_.remove(name);

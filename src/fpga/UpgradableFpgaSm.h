@@ -77,11 +77,7 @@ class UpgradableFpgaSm : public Vek::ReactorOwner {
                    SwitchConfigPtr const& pcieSwitchConfig, HamPtr const& upstreamBridgeHamImpl,
                    HamPtr const& fpgaHamImpl, ClockPtr const& smStateTransitionClock,
                    Vek::Seconds cardRemovalTimeout);
-
-  template <class... Args>
-  static Vek::Ptr<UpgradableFpgaSm> UpgradableFpgaSmIs(Args const&... args) {
-    return Vek::makeActive<UpgradableFpgaSm>(args...);
-  }
+  static constexpr Vek::Factory<UpgradableFpgaSm> UpgradableFpgaSmIs{};
 
   template <class... Args>
   bool builtFrom(Args const&... args) const {

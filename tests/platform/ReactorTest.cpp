@@ -134,11 +134,11 @@ TEST_F(Reactor, AChildIsKeptForEqualArgumentsAndOtherwiseSwitchedOffAndReplaced)
     std::string name;
   };
   Vek::Ptr<Child> slot;
-  auto const old = Vek::reuseOrReplaceChild(slot, "old", &calls);
-  EXPECT_EQ(Vek::reuseOrReplaceChild(slot, "old", &calls), old);
+  auto const old = Vek::reuseOrReplaceChild(slot, {}, "old", &calls);
+  EXPECT_EQ(Vek::reuseOrReplaceChild(slot, {}, "old", &calls), old);
   old->clock->timeMinIs(Vek::now() + 1);
 
-  Vek::reuseOrReplaceChild(slot, "new", &calls);
+  Vek::reuseOrReplaceChild(slot, {}, "new", &calls);
   slot->clock->timeMinIs(Vek::now() + 2);
   EXPECT_THAT(heardWithin(10), ElementsAre("new time"));
 }

@@ -22,11 +22,7 @@ class FpgaReconfigSm : public Vek::Typed<FpgaReconfigSm, Vek::ReactorOwner> {
                  Vek::Ptr<Hardware::PcieSwitch::PcieSwitchConfig> const& pcieSwitchConfig,
                  Vek::String8 const& cardName,
                  Vek::Ptr<Vek::Clock const> const& hardwarePresentClock);
-
-  template <class... Args>
-  static Vek::Ptr<FpgaReconfigSm> FpgaReconfigSmIs(Args const&... args) {
-    return Vek::makeActive<FpgaReconfigSm>(args...);
-  }
+  static constexpr Vek::Factory<FpgaReconfigSm> FpgaReconfigSmIs{};
 
   template <class... Args>
   bool builtFrom(Args const&... args) const {

@@ -286,6 +286,15 @@ Ptr<T> makeActive(Args&&... args) {
   return object;
 }
 
+// The type of an owner class's factory, which is called with the constructor's arguments.
+template <class T>
+struct Factory {
+  template <class... Args>
+  Ptr<T> operator()(Args const&... args) const {
+    return makeActive<T>(args...);
+  }
+};
+
 // Takes an owned child away and switches it off; somebody else may still hold it.
 template <class T>
 Ptr<T> takeChild(Ptr<T>& slot) {
@@ -297,9 +306,9 @@ Ptr<T> takeChild(Ptr<T>& slot) {
 // Keeps an owned child that was built from the same arguments, and otherwise replaces it. The new
 // child is complete before the old one goes.
 template <class T, class... Args>
-Ptr<T> reuseOrReplaceChild(Ptr<T>& slot, Args const&... args) {
+Ptr<T> reuseOrReplaceChild(Ptr<T>& slot, Factory<T> factory, Args const&... args) {
   if (slot && slot->builtFrom(args...)) return slot;
-  auto child = makeActive<T>(args...);
+  auto child = factory(args...);
   takeChild(slot);
   return slot = child;
 }
