@@ -124,6 +124,19 @@ TEST_F(AttributeLogRoundTrip, ABadAnnouncementBuildsNothingAndTheRecordsAfterItA
                           HasSubstr("4 bytes wanted, 0 left"), HasSubstr("entity id 7 is in use")));
 }
 
+TEST_F(AttributeLogRoundTrip, NewIdsAvoidThoseThatThePeerHasAnnounced) {
+  near.attach(counter, 0, 7);
+  auto const ahead = near.attach(Vek::make<Counter>("Fabric2"));
+  // Rebuilding it uses up the next id, so this is the one that the counter's replica would get.
+  near.demuxer->reactorIs({ahead->entityId().value + 4}, ahead);
+  ahead->doSerializeOrphan();
+  counter->countIs(1);
+  publish();
+
+  EXPECT_TRUE(far.replica("Fabric2"));
+  expectMirrored(counter, far);
+}
+
 TEST_F(AttributeLogRoundTrip, TheFarEndAlwaysEndsUpWithTheLastValue) {
   for (unsigned seed = 0; seed < 60 && !HasFailure(); ++seed) {
     SCOPED_TRACE(seed);

@@ -11,10 +11,14 @@ using namespace NboAttrLog;
 
 constexpr std::uint64_t highestNumber = std::numeric_limits<std::uint32_t>::max();
 
-// Global, and above any id that can be asked for by number.
-EntityId newEntityId() {
+// Global, and above any id that can be asked for by number. A peer may have announced any id, also
+// one that has not been given out here yet.
+EntityId newEntityId(Ptr<Demuxer> const& demuxer) {
   static std::uint64_t last = highestNumber;
-  return {last += 2};
+  do {
+    last += 2;
+  } while (demuxer && demuxer->reactor({last}));
+  return {last};
 }
 
 }  // namespace
@@ -22,7 +26,7 @@ EntityId newEntityId() {
 StreamAdapter::StreamAdapter(Vek_BitSet options, std::uint32_t number, Ptr<Out> const& out,
                              PtrInterface* owner)
     : state_(optionBits(options) | caughtUp | streaming),
-      entityId_(number != 0 ? EntityId{number} : newEntityId()),
+      entityId_(number != 0 ? EntityId{number} : newEntityId(demuxFor(out->in()))),
       out_(out.get()),
       demuxer_(demuxFor(out->in()).get()),
       owner_(owner) {}
