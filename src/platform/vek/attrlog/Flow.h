@@ -9,10 +9,8 @@ namespace Vek {
 
 class StreamAdapter;
 
-struct ConnectDesc {
-  String8 localName;
-  String8 peerName;
-};
+// A log has one peer, so there is nothing to say about the connection.
+struct ConnectDesc {};
 
 namespace NboAttrLog {
 
@@ -24,7 +22,7 @@ inline constexpr AttributeId startWithNothing = 0x7fffffff;
 // values, so however long the output is full, what goes out in the end is the latest.
 class FlowOut : public PtrInterface {
  public:
-  // A log has one peer and an adapter one flow-out, so the first three arguments add nothing here.
+  // Its adapter holds it and does all the writing, so it keeps neither that nor the output.
   FlowOut(Ptr<Out> const&, Ptr<StreamAdapter> const&, ConnectDesc const&, bool announce,
           AttributeId startAttr)
       : resumeAt_(startAttr == startWithNothing ? startWithEverything : startAttr),

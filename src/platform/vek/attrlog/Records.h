@@ -79,7 +79,6 @@ class Out : public Entity, public Connection::Out {
   // The input from the same peer, if there is one.
   Ptr<In> const& in() const { return in_; }
 
-  bool ready() const { return ready_; }
   void readyIs(bool on) { update(ready_, on, roomId); }
   std::size_t freeSpace() const { return capacity - buffer_.size(); }
   bool accepts(std::size_t bytes) const { return ready_ && freeSpace() >= bytes; }

@@ -33,7 +33,7 @@ struct Attribute {
 
   enum class Kind { single, method, collection };
   using Operation = std::function<Ptr<GenericIf>(Request const&)>;
-  // From the member under `key`, or else from the first.
+  // Starts at the member under `key`, at the end if there is none, and at the first without a key.
   using Walk = std::function<std::unique_ptr<GenericIf::IteratorState>(
       PtrInterface& object, bool isConst, Name const* key)>;
 

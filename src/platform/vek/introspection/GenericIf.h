@@ -7,7 +7,7 @@
 
 namespace Vek {
 
-// Each error's text is the name of what was refused.
+// But for the first, each error's text is the name of what was refused.
 using ConstException = ExceptionOf<ExceptionId::constInstance>;
 using BadIndexAttrException = ExceptionOf<ExceptionId::badIndex>;
 using TypeException = ExceptionOf<ExceptionId::type>;
@@ -123,22 +123,18 @@ class GenericIf::List final : public GenericIf {
 // A client's place in a collection. Without a state it is at the end.
 class GenericIf::AttributeIteratorConst {
  public:
-  AttributeIteratorConst(Ptr<GenericIf const> genericIf, AttributeId id,
-                         std::unique_ptr<IteratorState> state)
-      : genericIf_(std::move(genericIf)), id_(id), state_(std::move(state)) {}
+  AttributeIteratorConst(Ptr<GenericIf const> genericIf, std::unique_ptr<IteratorState> state)
+      : genericIf_(std::move(genericIf)), state_(std::move(state)) {}
   AttributeIteratorConst(AttributeIteratorConst const& other)
-      : AttributeIteratorConst(other.genericIf_, other.id_,
+      : AttributeIteratorConst(other.genericIf_,
                                other.genericIf_->attributeIterator_iterClone(other)) {}
   AttributeIteratorConst& operator=(AttributeIteratorConst const&) = delete;
   ~AttributeIteratorConst() { genericIf_->attributeIterator_iterDel(*this); }
-
-  AttributeId attributeId() const { return id_; }
 
  private:
   friend GenericIf;
 
   Ptr<GenericIf const> genericIf_;
-  AttributeId id_;
   mutable std::unique_ptr<IteratorState> state_;
 };
 

@@ -15,7 +15,7 @@ void IntrospectionReactor::handleNameSpace(char const* name) {
 
 void IntrospectionReactor::handleType(VekType const* type, VekType const* base) {
   if (base != type->base()) throwInternalException(type->name() + " is built on another base");
-  open({Kind::type, type->name(), scopes_, type});
+  open({Kind::type, type->name(), scopes_});
 }
 
 void IntrospectionReactor::handleScopeExit() {
@@ -31,12 +31,12 @@ Ptr<VekAttr> IntrospectionReactor::defNoninstantiatingAttr(
   attr->keyTypeIs(keyType);
   attr->introspectionIs(introspection);
   owner->attributeQEnq(attr);
-  announcements_.push_back({Kind::definedAttr, name, scopes_, nullptr, attr});
+  announcements_.push_back({Kind::definedAttr, name, scopes_, attr});
   return attr;
 }
 
 void IntrospectionReactor::handleAttr(Ptr<VekAttr> const& attr) {
-  open({Kind::builtAttr, attr->name(), scopes_, nullptr, attr});
+  open({Kind::builtAttr, attr->name(), scopes_, attr});
 }
 
 void IntrospectionReactor::open(Announcement announcement) {

@@ -15,8 +15,7 @@ class IntrospectionReactor : public PtrInterface {
     Name name;
     // The scopes that were open, outermost first.
     std::vector<Name> scopes;
-    // The type announced; for an entry, the entry.
-    Ptr<VekType const> type = nullptr;
+    // Empty for a namespace and for a type.
     Ptr<VekAttr const> attr = nullptr;
   };
 

@@ -98,7 +98,7 @@ bool GenericIfPtrInterface::isWalkable(AttributeId id) const {
 }
 
 Iterator GenericIfPtrInterface::walk(AttributeId id, Name const* key) const {
-  return {this, id, object_ ? type_.attribute(id)->walk(*object_, isConst(), key) : nullptr};
+  return {this, object_ ? type_.attribute(id)->walk(*object_, isConst(), key) : nullptr};
 }
 
 String8 GenericIfEntity::strRep() const {

@@ -22,12 +22,11 @@ Ptr<VekAttr> VekAttr::copyFor(VekType& derived) const {
 }
 
 Ptr<VekAttr> VekAttr::attrIs(Name const& name, VekType* type, VekAttr const* keyAttr,
-                             VekAttr const* secondAttr, AttrFlags const& flags, AttributeId id) {
+                             VekAttr const*, AttrFlags const& flags, AttributeId id) {
   Definition definition;
   definition.name = name;
   definition.type = type;
   definition.keyAttr = keyAttr;
-  definition.secondAttr = secondAttr;
   definition.flags = flags;
   definition.id = id;
   return file(std::move(definition));

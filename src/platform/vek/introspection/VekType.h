@@ -32,7 +32,6 @@ class VekAttr : public PtrInterface {
     Name name;
     VekType* type = nullptr;
     VekAttr const* keyAttr = nullptr;
-    VekAttr const* secondAttr = nullptr;
     AttrFlags flags;
     AttributeId id = noAttribute;
     VekAttrIntrospectionFlags introspection = VekAttrIntrospectionFlags::none;
@@ -62,7 +61,8 @@ class VekAttr : public PtrInterface {
   // This entry as one of a derived type, filed in that type's node.
   Ptr<VekAttr> copyFor(VekType& derived) const;
 
-  // Of a node. attrDel also takes the entry out of the type's attribute queue.
+  // Of a node. attrDel also takes the entry out of the type's attribute queue. No collection
+  // has two keys, so attrIs ignores `secondAttr`.
   VekAttr* attr(Name const& name) const { return attrs_(name).get(); }
   Ptr<VekAttr> attrIs(Name const& name, VekType* type, VekAttr const* keyAttr,
                       VekAttr const* secondAttr, AttrFlags const& flags, AttributeId id);
