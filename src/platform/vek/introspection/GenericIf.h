@@ -144,9 +144,12 @@ Ptr<GenericIf> wrap(Value const& value, bool isConst = false) {
   return typeOf<Value>()->genericIf(static_cast<void const*>(&value), isConst);
 }
 template <class T>
-Ptr<GenericIf> wrap(T* object, bool isConst = false) {
-  return VekType::genericIf(const_cast<std::remove_const_t<T>*>(object),
-                            isConst || std::is_const_v<T>);
+Ptr<GenericIf> wrap(T* object, [[maybe_unused]] bool isConst = false) {
+  if constexpr (std::is_const_v<T>) {
+    return VekType::genericIf(object);
+  } else {
+    return VekType::genericIf(object, isConst);
+  }
 }
 template <class T>
 Ptr<GenericIf> wrap(Ptr<T> const& object, bool isConst = false) {

@@ -22,10 +22,6 @@ class ValueIf final : public GenericIf {
     return const_cast<Value*>(&value_);
   }
 
-  String8 attributeString(AttributeId id) const override {
-    return id == valueAttributeId ? valueAttributeName : GenericIf::attributeString(id);
-  }
-
   AttributeId attributeId(String8 const& name) const override {
     return name == valueAttributeName ? valueAttributeId : GenericIf::attributeId(name);
   }
