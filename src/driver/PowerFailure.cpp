@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "agent/ConfigReactor.h"
 #include "agent/LogCatalogue.h"
