@@ -16,4 +16,7 @@ inline Vek::TraceHandle& _defaultTraceHandle() {
 }  // namespace Bayward
 
 // A line that begins with the name of the object that writes it.
-#define CARD_TRACE(level, text) VEK_TRACE(level, name() << ' ' << text)
+#define CARD_TRACE(level, text) CARD_TRACE_IN(__func__, level, text)
+
+// For a helper that speaks in the name of the operation that it serves.
+#define CARD_TRACE_IN(operation, level, text) VEK_TRACE_IN(operation, level, name() << ' ' << text)

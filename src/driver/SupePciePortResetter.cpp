@@ -96,7 +96,8 @@ Vek::Ptr<BridgeConfig> SupePciePortResetter::findBridgeOn(Vek::Name const& link)
 
 // Callers go on regardless: their own deadlines carry the retry or the power-off.
 std::nullptr_t SupePciePortResetter::missing(Vek::String8 const& what) const {
-  CARD_TRACE(1, "cannot reach the supe downstream port: no " << what);
+  CARD_TRACE_IN("resetStuckDownstreamSupePort", 1,
+                "cannot reach the supe downstream port: no " << what);
   return nullptr;
 }
 

@@ -81,8 +81,15 @@ TEST_F(SupervisorPort, TheResetterFollowsTheLinkAndEitherResetsOrDisables) {
   EXPECT_EQ(driver()->supePciePortResetter(), forResets);
 
   driver()->disableDownstreamSupePort();
+  auto const forDisabling = driver()->supePciePortResetter();
+  EXPECT_NE(forDisabling, forResets);
   EXPECT_EQ(traces.back(), "4 Fabric1 notifying (disable) BridgeToSwitch2");
   EXPECT_THAT(requests(), ElementsAre("reset BridgeToSwitch2", "disable BridgeToSwitch2"));
+
+  driver()->resetStuckDownstreamSupePort();
+  EXPECT_THAT(driver()->supePciePortResetter(),
+              testing::Not(testing::AnyOf(forResets, forDisabling)));
+  EXPECT_EQ(traces.back(), "4 Fabric1 notifying (reset) BridgeToSwitch2");
 }
 
 TEST_F(SupervisorPort, TheFirstPortThatLeadsToThisSupervisorDecides) {
