@@ -101,6 +101,16 @@ TEST_F(SupervisorPort, TheFirstPortThatLeadsToThisSupervisorDecides) {
   EXPECT_THAT(requests(), ElementsAre("reset BridgeToSwitch3"));
 }
 
+TEST_F(SupervisorPort, OnlyTheFirstSupervisorBridgeOnTheLinkIsWritten) {
+  insertAmongOthers();
+  auto const twin = Vek::make<BridgeStatus>("AlsoToSwitch2");
+  twin->port = database.supervisorSwitchStatus->bridge("BridgeToSwitch2")->port;
+  database.supervisorSwitchStatus->bridge.insert(twin);
+  database.supervisorSwitch->bridge.insert(Vek::make<BridgeConfig>(twin->name()));
+  driver()->resetStuckDownstreamSupePort();
+  EXPECT_THAT(requests(), ElementsAre("reset AlsoToSwitch2"));
+}
+
 TEST(SupervisorPortOutOfReach, IsTracedWithTheMissingLinkAndNoBridgeIsWritten) {
   struct {
     char const* missing;
