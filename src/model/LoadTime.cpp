@@ -2,8 +2,11 @@
 // order of static initialisation fixed.
 #include "model/LoadTime.h"
 
+#include <algorithm>
+
 #include "agent/LogCatalogue.h"
 #include "agent/Root.h"
+#include "model/Model.h"
 #include "model/Registration.h"
 
 namespace Bayward {
@@ -11,24 +14,38 @@ namespace {
 
 using Vek::VekType;
 
+// Names a class's descriptor, and looks up each attribute and method of its description there at
+// once, in the description's order: a process whose introspection was off at load finds none.
+template <class T>
+KeptEntries nameAndKeep(char const* fullName) {
+  VekType::typeNodeIs(T::_fwkType(), fullName);
+  auto const& scope = T::_fwkType()->attrNode();
+  auto const description = descriptionOf<T>();
+  KeptEntries kept;
+  for (auto const& row : description.rows()) {
+    if (row.enumerators.empty()) kept.entries.emplace_back(row.name, scope.attr(row.name));
+  }
+  return kept;
+}
+
 // The first request for a descriptor registers the model, if introspection is on. After these every
 // descriptor exists, so no later request does.
-HardResetCountAttrs loadAgentModel() {
+AgentModel loadAgentModel() {
+  AgentModel model;
   VekType::typeNodeIs(PcieCardDriver::_fwkType_DriverState(),
                       "Bayward::PcieCardDriver::DriverState");
   VekType::typeNodeIs(PcieCardDriver::_fwkType_EjectorHandleState(),
                       "Bayward::PcieCardDriver::EjectorHandleState");
-  VekType::typeNodeIs(SupePciePortResetter::_fwkType(), "Bayward::SupePciePortResetter");
-  VekType::typeNodeIs(CardPipePowerCycleLogSm::_fwkType(), "Bayward::CardPipePowerCycleLogSm");
-  VekType::typeNodeIs(PcieCardDriver::_fwkType(), "Bayward::PcieCardDriver");
-  VekType::typeNodeIs(HardResetCount::_fwkType(), "Bayward::HardResetCount");
-  auto const& counter = HardResetCount::_fwkType()->attrNode();
-  HardResetCountAttrs const kept{counter.attr("serialNum"), counter.attr("count")};
-  VekType::typeNodeIs(ConfigReactor::_fwkType(), "Bayward::ConfigReactor");
-  VekType::typeNodeIs(ZorlanCardSsoSm::_fwkType(), "Bayward::ZorlanCardSsoSm");
-  VekType::typeNodeIs(Root::_fwkType(), "Bayward::Root");
+  model.supePciePortResetter = nameAndKeep<SupePciePortResetter>("Bayward::SupePciePortResetter");
+  model.cardPipePowerCycleLogSm =
+      nameAndKeep<CardPipePowerCycleLogSm>("Bayward::CardPipePowerCycleLogSm");
+  model.pcieCardDriver = nameAndKeep<PcieCardDriver>("Bayward::PcieCardDriver");
+  model.hardResetCount = nameAndKeep<HardResetCount>("Bayward::HardResetCount");
+  model.configReactor = nameAndKeep<ConfigReactor>("Bayward::ConfigReactor");
+  model.zorlanCardSsoSm = nameAndKeep<ZorlanCardSsoSm>("Bayward::ZorlanCardSsoSm");
+  model.root = nameAndKeep<Root>("Bayward::Root");
   vekInitBayward();
-  return kept;
+  return model;
 }
 
 struct FpgaModel {
@@ -41,7 +58,15 @@ struct FpgaModel {
 
 }  // namespace
 
-HardResetCountAttrs const hardResetCountAttrs = loadAgentModel();
+Vek::VekAttr const* KeptEntries::operator[](std::string_view name) const {
+  auto const entry = std::ranges::find(
+      entries, name, [](auto const& kept) { return std::string_view(kept.first); });
+  return entry == entries.end() ? nullptr : entry->second;
+}
+
+AgentModel const agentModel = loadAgentModel();
+HardResetCountAttrs const hardResetCountAttrs{agentModel.hardResetCount["serialNum"],
+                                              agentModel.hardResetCount["count"]};
 LogCatalogue const logCatalogue;
 
 FpgaModel const fpgaModel;

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <map>
 
+#include "model/LoadTime.h"
 #include "platform/vek/attrlog/StreamAdapter.h"
 #include "platform/vek/introspection/IntrospectionReactor.h"
 #include "platform/vek/introspection/ObjectIf.h"
@@ -35,6 +36,22 @@ void printRegistration() {
             << " built\n";
 }
 
+// How many of each class's entries the library found in its descriptor at load. This program does
+// not link the library, so it looks the table up by its symbol, Bayward::agentModel.
+void printKeptEntries(void* library) {
+  auto const& model =
+      *static_cast<Bayward::AgentModel const*>(dlsym(library, "_ZN7Bayward10agentModelE"));
+  std::cerr << "kept";
+  for (auto const* kept :
+       {&model.supePciePortResetter, &model.cardPipePowerCycleLogSm, &model.pcieCardDriver,
+        &model.hardResetCount, &model.configReactor, &model.zorlanCardSsoSm, &model.root}) {
+    auto const found = std::ranges::count_if(
+        kept->entries, [](auto const& entry) { return entry.second != nullptr; });
+    std::cerr << ' ' << found << '/' << kept->entries.size();
+  }
+  std::cerr << '\n';
+}
+
 void* load(bool introspectionAtLoad) {
   Vek::IntrospectionReactor::global()->activeIs(introspectionAtLoad);
   auto const path = Sim::programDirectory().parent_path() / "lib/libbayward.so";
@@ -43,7 +60,8 @@ void* load(bool introspectionAtLoad) {
 
 void loadAndRun(bool introspectionAtLoad) {
   Sandbox sandbox;
-  void* const factory = dlsym(load(introspectionAtLoad), "rootFactory");
+  void* const library = load(introspectionAtLoad);
+  void* const factory = dlsym(library, "rootFactory");
   // Too late for a model that has not been registered.
   Vek::IntrospectionReactor::global()->activeIs(true);
 
@@ -57,6 +75,7 @@ void loadAndRun(bool introspectionAtLoad) {
   auto const root = Vek::VekType::typeNode("Bayward::Root")->genericIf("/ZorlanCard", false);
   auto const* const smState = Vek::VekType::typeNode("Bayward::UpgradableFpgaSm::SmState");
   printRegistration();
+  printKeptEntries(library);
   std::cerr
       << "card " << card.state() << ", by name " << root->attributeId("ssoAgentName") << ", by id "
       << root->attributeOp({ssoAgentNameId, Vek::GenericIf::AttributeOp::opGet}, {}, {})->strRep()
@@ -84,12 +103,14 @@ TEST(Load, WithIntrospectionOnRegistersTheModelOnceWithTheFpgaModelInsideTheDriv
       "Bayward/ZorlanCardSsoSm\n"
       "Bayward/Root\n"
       "204 defined, 39 built\n"
+      "kept 6/6 10/10 103/103 4/4 17/17 4/4 12/12\n"
       "card poweredOn, by name 516, by id 'ZorlanCard', 'upToDate'\n");
 }
 
 TEST(Load, WithIntrospectionOffNeverRegistersAndTheAgentWorksAllTheSame) {
   expectOnLoad(false,
                "0 defined, 0 built\n"
+               "kept 0/6 0/10 0/103 0/4 0/17 0/4 0/12\n"
                "card poweredOn, by name -1, by id 'ZorlanCard', 'upToDate'\n");
 }
 
