@@ -1,5 +1,7 @@
 #include "model/Registration.h"
 
+#include <optional>
+
 #include "agent/ConfigReactor.h"
 #include "agent/HardResetCount.h"
 #include "agent/Root.h"
@@ -17,11 +19,14 @@ namespace {
 
 class Registration {
  public:
-  // Whether it falls to this call to register. Descriptors that the registration asks for call it
-  // again, and must find the flag set already.
-  bool begins(bool& entered) const {
-    if (entered || !reactor_->active()) return false;
-    return entered = true;
+  // Empty unless it falls to this call to register. Descriptors that the registration asks for
+  // call it again, and must find the flag set before they reach the reactor.
+  static std::optional<Registration> begin(bool& entered) {
+    if (entered) return std::nullopt;
+    Registration registration;
+    if (!registration.reactor_->active()) return std::nullopt;
+    entered = true;
+    return registration;
   }
 
   template <class... Classes>
@@ -112,24 +117,24 @@ void requestDescriptors() {
 // registered in the middle of the driver's scope.
 void vekInitBayward() {
   static bool entered = false;
-  Registration registration;
-  if (!registration.begins(entered)) return;
+  auto registration = Registration::begin(entered);
+  if (!registration) return;
 
   requestDescriptors<AgentBase::CAgent, CardPipePowerCycleLogSm, ConfigReactor, HardResetCount,
                      ZorlanCardSsoSm, PcieCardDriver, PcieCardDriver::DriverState,
                      PcieCardDriver::EjectorHandleState, Root, SupePciePortResetter,
                      Redundancy::StageSmMgr::SsoStageSm, Statra::Mounter, Vek::Entity>();
-  registration.defineNameSpace<SupePciePortResetter, CardPipePowerCycleLogSm, PcieCardDriver,
-                               HardResetCount, ConfigReactor, ZorlanCardSsoSm, Root>();
+  registration->defineNameSpace<SupePciePortResetter, CardPipePowerCycleLogSm, PcieCardDriver,
+                                HardResetCount, ConfigReactor, ZorlanCardSsoSm, Root>();
 }
 
 void vekInitUpgradableFpgaSm() {
   static bool entered = false;
-  Registration registration;
-  if (!registration.begins(entered)) return;
+  auto registration = Registration::begin(entered);
+  if (!registration) return;
 
   requestDescriptors<UpgradableFpgaSm, UpgradableFpgaSm::SmState>();
-  registration.defineNameSpace<UpgradableFpgaSm>();
+  registration->defineNameSpace<UpgradableFpgaSm>();
 }
 
 }  // namespace Bayward
