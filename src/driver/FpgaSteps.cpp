@@ -76,7 +76,9 @@ void PcieCardDriver::startFpgaUpgrade(Vek::Ptr<Hardware::Fpga::PciFpgaConfig con
   }
   upgradableFpgaSmIs(name(), fpga, fpgaStatus, pciDeviceStatusDir_, pcieSwitchConfig_, bridgeAccess,
                      fpgaAccess, Vek::activityManager()->clock(), cardRemovalTimeout());
-  CARD_TRACE(5, "handleState(): UpgradableFpgaSm object created for: " << fpga->name());
+  // A part of the state's entry, which speaks in its name.
+  VEK_TRACE_IN("handleState", 5,
+               name() << " handleState(): UpgradableFpgaSm object created for: " << fpga->name());
 }
 
 // A failure outranks an upgrade: cycling the card would only lead back to it.

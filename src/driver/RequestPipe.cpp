@@ -53,22 +53,26 @@ void PcieCardDriver::setupRequestPipe() {
   delayLogSmIs(Vek::activityManager()->clock());
 }
 
+// A part of the setup, which speaks in its name.
+#define SETUP_TRACE(level, text) \
+  VEK_TRACE_IN("setupRequestPipe", level, name() << ' ' << "setupRequestPipe" << text)
+
 // Opened for writing too, so that the pipe does not end when a writer closes it.
 Vek::UniqueFd PcieCardDriver::openRequestPipe(Vek::String8 const& path) const {
   if (mkfifo(path.c_str(), pipeMode) != 0) {
     int const error = errno;
-    CARD_TRACE(1, "setupRequestPipe"
-                      << "mkfifo for reset error. " << path << ' ' << std::strerror(error));
+    SETUP_TRACE(1, "mkfifo for reset error. " << path << ' ' << std::strerror(error));
     return Vek::UniqueFd();
   }
   Vek::UniqueFd pipe(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   if (!pipe) {
     int const error = errno;
-    CARD_TRACE(1, "setupRequestPipe"
-                      << "failed to open reset fifo." << std::strerror(error));
+    SETUP_TRACE(1, "failed to open reset fifo." << std::strerror(error));
   }
   return pipe;
 }
+
+#undef SETUP_TRACE
 
 void PcieCardDriver::cleanupRequestPipe() {
   CARD_TRACE(5, "cleanupRequestPipe");
