@@ -36,8 +36,8 @@ Fpga::Fpga(Vek::Name const& name, FpgaMakeup const& makeup, Hardware::PciDeviceA
       directory_(std::move(directory)),
       revision_(makeup.installedRevision) {
   config->upgradable = makeup.upgradable;
-  config->upgrade = {.configureTool = programmerName,
-                     .programTool = makeup.spi ? spiWriterName : programmerName,
+  config->upgrade = {.configureTool = Protocol::programmerName,
+                     .programTool = makeup.spi ? Protocol::spiWriterName : Protocol::programmerName,
                      .configureImage = (directory_ / "configure.image").string(),
                      .programImage = (directory_ / "program.image").string(),
                      .spiSectors = spiSectors,

@@ -8,9 +8,6 @@
 
 namespace Sim {
 
-inline constexpr char const* programmerName = "bayward-fpga-tool";
-inline constexpr char const* spiWriterName = "spiReprogram";
-
 // The tool lives there under both its names.
 std::filesystem::path programDirectory();
 

@@ -1,7 +1,12 @@
-// How the simulated chassis and its programming tool meet: through files beside the image.
+// How the simulated chassis and its programming tool meet: by the tool's names, and through files
+// beside the image.
 #pragma once
 
 namespace Sim::Protocol {
+
+// The tool's two names. By the one that it was started under it knows which of the two it is.
+inline constexpr char const* programmerName = "bayward-fpga-tool";
+inline constexpr char const* spiWriterName = "spiReprogram";
 
 // A line for each run: the number of its arguments, then each of them in quotes.
 inline constexpr char const* invocations = "invocations";

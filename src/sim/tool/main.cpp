@@ -96,7 +96,7 @@ int run(Job const& job, Words const& words) {
 
 int main(int argc, char** argv) {
   Words const words(argv, argv + argc);
-  bool const spi = !words.empty() && fs::path(words[0]).filename() == "spiReprogram";
+  bool const spi = !words.empty() && fs::path(words[0]).filename() == Protocol::spiWriterName;
   if (auto const job = spi ? parseSpiWriter(words) : parseProgrammer(words))
     return run(*job, words);
 
