@@ -5,6 +5,9 @@
 namespace Sim {
 namespace {
 
+// The switchover stage that holds the card agent back.
+constexpr char const* agentStage = "CardPowerAgents";
+
 CardMakeup defaultMakeup(unsigned slot) {
   CardMakeup makeup{.ordoPciHotpluggable = slot % 2 == 0};
   switch (slot) {
@@ -66,7 +69,7 @@ void Chassis::stopAgent() {
   agent_ = nullptr;
 }
 
-void Chassis::releaseStage() { redundancy_->releaseStage("CardPowerAgents"); }
+void Chassis::releaseStage() { redundancy_->releaseStage(agentStage); }
 
 Card& Chassis::insert(Vek::Name const& name, CardMakeup const& makeup) {
   auto made = std::make_unique<Card>(database_, name, ++cardsMade_, makeup);
