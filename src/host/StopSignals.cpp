@@ -12,7 +12,7 @@ StopSignals::StopSignals() : descriptor_(Vek::make<Vek::FileDescriptor>("signals
   for (int const signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&signals, signal);
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 
-  int const descriptor = signalfd(Vek::noDescriptor, &signals, 0);
+  int const descriptor = signalfd(Vek::noDescriptor, &signals, SFD_CLOEXEC);
   if (descriptor < 0) Vek::throwSystemError("signalfd");
   descriptor_->descriptorIs(descriptor);
   descriptor_->notifyOnReadableIs(true);

@@ -45,7 +45,7 @@ void ToolStep::startHanging() {
   if (fifo_) return;
   auto const path = file(Protocol::hangs);
   if (mkfifo(path.c_str(), S_IRUSR | S_IWUSR) != 0) Vek::throwSystemError("mkfifo");
-  Vek::UniqueFd descriptor(open(path.c_str(), O_RDWR | O_NONBLOCK));
+  Vek::UniqueFd descriptor(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   if (!descriptor) Vek::throwSystemError("open");
 
   fifo_ = Vek::make<Vek::FileDescriptor>(path);
