@@ -120,10 +120,7 @@ bool UpgradableFpgaSm::trySwitchAddressStep() {
   auto const ham = upstreamBridgeConfig ? upstreamBridgeConfig->ham : nullptr;
   auto const upstreamBridgePciStatus =
       ham ? pciDeviceStatusDir_->pciDeviceStatus(ham->name()) : nullptr;
-  if (!upstreamBridgePciStatus) {
-    FPGA_TRACE_IN(operation, 1, "Upstream bridge has no PCI device status yet.");
-    return false;
-  }
+  if (!upstreamBridgePciStatus) return false;
 
   pcieSwitchPciAddressIs(upstreamBridgePciStatus->address());
   FPGA_TRACE_IN(operation, 2,
