@@ -63,6 +63,7 @@ void PcieCardDriver::handlePowerFailed() {
 void PcieCardDriver::giveUp() {
   bool const mayHardReset = config() && config()->powerCycleStandbyDomainOnFailure;
   if (!mayHardReset) {
+    // Wide enough that a count written from outside at its limit does not read as no attempt.
     auto const attempts = std::uint64_t{powerFailedRetryCount_} + 1;
     logCard(logCatalogue.HARDWARE_CARD_FAIL_TO_POWER_ON_FINAL, previousState_, attempts);
   }
