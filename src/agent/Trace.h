@@ -20,3 +20,6 @@ inline Vek::TraceHandle& _defaultTraceHandle() {
 
 // For a helper that speaks in the name of the operation that it serves.
 #define CARD_TRACE_IN(operation, level, text) VEK_TRACE_IN(operation, level, name() << ' ' << text)
+
+// The entry action of a driver state is a part of `handleState`, and speaks in its name.
+#define ENTRY_TRACE(level, text) CARD_TRACE_IN("handleState", level, text)

@@ -70,15 +70,13 @@ void PcieCardDriver::startFpgaUpgrade(Vek::Ptr<Hardware::Fpga::PciFpgaConfig con
   auto const bridgeAccess = upstreamBridgeAccess(pcieSwitchConfig_);
   auto const fpgaAccess = pciAccess(fpga->ham);
   if (!fpgaStatus || !pciDeviceStatusDir_ || !bridgeAccess || !fpgaAccess) {
-    CARD_TRACE(1,
-               "cannot upgrade " << fpga->name() << ": no status, upstream bridge or PCI access");
+    ENTRY_TRACE(1,
+                "cannot upgrade " << fpga->name() << ": no status, upstream bridge or PCI access");
     return;
   }
   upgradableFpgaSmIs(name(), fpga, fpgaStatus, pciDeviceStatusDir_, pcieSwitchConfig_, bridgeAccess,
                      fpgaAccess, Vek::activityManager()->clock(), cardRemovalTimeout());
-  // A part of the state's entry, which speaks in its name.
-  VEK_TRACE_IN("handleState", 5,
-               name() << " handleState(): UpgradableFpgaSm object created for: " << fpga->name());
+  ENTRY_TRACE(5, "handleState(): UpgradableFpgaSm object created for: " << fpga->name());
 }
 
 // A failure outranks an upgrade: cycling the card would only lead back to it.
@@ -144,7 +142,7 @@ void PcieCardDriver::enterRunFpgaReconfig() {
     auto const imageStatus = card->partialReconfigStatus(image->name());
     auto const access = pciAccess(image->ham);
     if (!imageStatus || !access) {
-      CARD_TRACE(1, "cannot reconfigure " << image->name() << ": no status or PCI access");
+      ENTRY_TRACE(1, "cannot reconfigure " << image->name() << ": no status or PCI access");
       continue;
     }
     access->terminateOnHardwareRemovalIs(false);

@@ -38,7 +38,7 @@ void PcieCardDriver::enterPowerFailed() {
       powerFailedDueToPcieCount_ == 0) {
     powerFailedDueToPcieCountInc(1);
     handlePowerFailed();
-    CARD_TRACE(4, "Pcie linkup failed; retrying power on.");
+    ENTRY_TRACE(4, "Pcie linkup failed; retrying power on.");
     return armDeadline(delay);
   }
 

@@ -141,7 +141,7 @@ void PcieCardDriver::awaitAnswer(void (PcieCardDriver::*reaction)()) {
 }
 
 void PcieCardDriver::refuseState(char const* reason, DriverState instead) {
-  CARD_TRACE(1, "cannot enter " << state_ << ": " << reason);
+  ENTRY_TRACE(1, "cannot enter " << state_ << ": " << reason);
   doSetState(instead);
 }
 
@@ -166,7 +166,7 @@ void PcieCardDriver::enterBringUp() {
   doPowerOffControllers();
 
   if (pcieSwitchConfig_ && port1UpstreamPinConfig_) {
-    CARD_TRACE(4, "Slot Id " << Fru::slotId());
+    ENTRY_TRACE(4, "Slot Id " << Fru::slotId());
     if (upstreamPortLevel() > high) return refuseState("no such supervisor slot", powerFailed);
     drive(port1UpstreamPinConfig_, upstreamPortLevel());
   }
@@ -179,13 +179,13 @@ void PcieCardDriver::enterBringUp() {
 void PcieCardDriver::enterWaitToPowerOn() {
   auto* const chassis = configReactor();
   if (!chassis) {
-    CARD_TRACE(1, "no power-on slot without a configuration reactor");
+    ENTRY_TRACE(1, "no power-on slot without a configuration reactor");
     return deadlineIs(Vek::never);
   }
   auto const now = Vek::now();
   auto const slot = std::max(now + minPowerOnDelay, chassis->nextEarliestPoweronTime());
   chassis->nextEarliestPoweronTimeIs(slot + powerOnSpacing);
-  CARD_TRACE(5, "delaying power on by " << slot - now << "s");
+  ENTRY_TRACE(5, "delaying power on by " << slot - now << "s");
   deadlineIs(slot);
 }
 
@@ -214,7 +214,7 @@ void PcieCardDriver::enterWaitForPcieAndOrdo() {
   if (!pcieSwitchConfig_) return doSetState(poweredOn);
   armDeadline(pcieSettleTime);
   if (fpgaProgramPinConfig_) {
-    CARD_TRACE(4, "Programming the fpgas");
+    ENTRY_TRACE(4, "Programming the fpgas");
     for (auto const level : {low, high, low}) drive(fpgaProgramPinConfig_, level);
   }
 }
@@ -227,7 +227,7 @@ void PcieCardDriver::enterTakePciePllOutOfReset() {
 
 void PcieCardDriver::enterTakePcieOutOfReset() {
   if (port1UpstreamPinStatus_ && port1UpstreamPinStatus_->value() != upstreamPortLevel()) {
-    CARD_TRACE(1, "P1Upstream pin value is wrong (" << port1UpstreamPinStatus_->value() << ")");
+    ENTRY_TRACE(1, "P1Upstream pin value is wrong (" << port1UpstreamPinStatus_->value() << ")");
   }
   drive(pcieResetPinConfig_, low);
   awaitAnswer(&PcieCardDriver::handlePcieReset);
