@@ -29,14 +29,15 @@ void PcieCardDriver::handleEjectorClosed() {
 }
 
 // A handle that was never seen closed belongs to a card on its way in, not out.
+// A part of handleEjectorClosed, which speaks in its name.
 void PcieCardDriver::handleEjectorOpened() {
-  CARD_TRACE(1, "handleEjectorClosed Ejector handle is open");
+  CARD_TRACE_IN("handleEjectorClosed", 1, "handleEjectorClosed Ejector handle is open");
   if (ejectorState_ == ejectorHandleUnknown) {
     Vek::log(logCatalogue.HARDWARE_CARD_EJECTOR_OPEN_AFTER_INSERTION, name());
-    CARD_TRACE(1, "handleEjectorClosed Please close handle");
+    CARD_TRACE_IN("handleEjectorClosed", 1, "handleEjectorClosed Please close handle");
   } else if (ejectorState_ == ejectorHandleClosed) {
     Vek::log(logCatalogue.HARDWARE_CARD_EJECTOR_OPEN_SHUTDOWN, name());
-    CARD_TRACE(1, "handleEjectorClosed Powering off fabric");
+    CARD_TRACE_IN("handleEjectorClosed", 1, "handleEjectorClosed Powering off fabric");
     if (powerFuseEjector_) powerFuseEjector_->powerOffRequestedIs(name(), "ejector open");
   }
 }

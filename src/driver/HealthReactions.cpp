@@ -85,12 +85,13 @@ void PcieCardDriver::handlePower() {
   }
 }
 
+// A part of handlePower, which speaks in its name.
 void PcieCardDriver::watchPowerGood() {
   if (reads(powerGoodPinStatus(), low)) {
-    CARD_TRACE(1, "Power went bad when it shouldn't have");
+    CARD_TRACE_IN("handlePower", 1, "Power went bad when it shouldn't have");
     doSetState(waitToLogPowerOutage);
   } else if (powerGoodPinStatus_ && state_ >= enableSmbus && dpmAlertCounts()) {
-    CARD_TRACE(5, "DpmAlert is set, power has gone bad");
+    CARD_TRACE_IN("handlePower", 5, "DpmAlert is set, power has gone bad");
   }
 }
 

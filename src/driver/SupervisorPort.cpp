@@ -5,13 +5,15 @@
 
 namespace Bayward {
 
+// A step of the start-up, which speaks in its name.
 void PcieCardDriver::findSupeDownstreamBridge() {
-  CARD_TRACE(4, "looking for supe downstream port ");
+  CARD_TRACE_IN("handleInitialized", 4, "looking for supe downstream port ");
   auto const cardName = name();
   for (auto const& supeSwitch : supePciConfig_->pcieSwitchConfig) {
     for (auto const& bridge : supeSwitch->bridge) {
       if (bridge->cardName != cardName) continue;
-      CARD_TRACE(4, "found supeDownstreamBr " << supeSwitch->name() << ":" << bridge->name());
+      CARD_TRACE_IN("handleInitialized", 4,
+                    "found supeDownstreamBr " << supeSwitch->name() << ":" << bridge->name());
       return supeDownstreamBrConfigIs(bridge);
     }
   }
