@@ -1,3 +1,5 @@
+// The chassis that the host program simulates unless told otherwise, end to end: its cards share
+// the supply a second apart, and the one whose FPGA is behind comes up last, after its upgrade.
 #include "support/AgentTest.h"
 
 namespace Testing {

@@ -1,3 +1,5 @@
+// Seconds, the unit of every time, delay and deadline in the agent, and the deadline that never
+// comes: an infinity, which compares later than any other and survives any delay added to it.
 #pragma once
 
 #include <limits>
