@@ -18,6 +18,10 @@ constexpr Seconds startOfSimulatedTime = 1000.0;
 constexpr Seconds longestSleep = 365 * 24 * 3600.0;
 constexpr int eventsPerTurn = 64;
 
+// Time-outs of epoll_wait, in milliseconds: until a descriptor is ready, or not at all.
+constexpr int untilReady = -1;
+constexpr int noWait = 0;
+
 Seconds realTime() {
   return std::chrono::duration<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -111,8 +115,8 @@ bool EventLoop::turn(Wait wait) {
 
 bool EventLoop::serveDescriptors(Wait wait) {
   std::array<epoll_event, eventsPerTurn> events;
-  int const count =
-      epoll_wait(epoll_.get(), events.data(), events.size(), wait == Wait::yes ? -1 : 0);
+  int const count = epoll_wait(epoll_.get(), events.data(), events.size(),
+                               wait == Wait::yes ? untilReady : noWait);
   if (count < 0 && errno != EINTR) throwSystemError("epoll_wait");
 
   // A handler may close the descriptor of a later event, and its number may even be in use again.
