@@ -139,6 +139,23 @@ TEST(FpgaTool, ThatDidNotExitHasFailedWhateverItsExitStatus) {
   }
 }
 
+TEST_F(FpgaCommand, ThatEndedBeforeItWasWatchedIsHandledOnceWhenItIsAttached) {
+  insertFpga(outdated);
+  ASSERT_TRUE(runUntilMachine(Machine::configureFpga));
+  auto const child = Vek::make<Vek::ChildSiginfo>("tool");
+  child->endIs(SignalCode::exited, 0, 0);
+  traces.clear();
+
+  machine()->configureFpgaCommandIs(child);
+  EXPECT_EQ(machine()->smState(), Machine::programFpga);
+  machine()->configureFpgaCommandIs(child);
+  EXPECT_THAT(machineTraces(),
+              Contains(EndsWith("configureFpgaCommand signal code is: exited")).Times(1));
+  machine()->configureFpgaCommandIs(nullptr);
+  EXPECT_FALSE(machine()->configureFpgaCommand());
+  EXPECT_EQ(machine()->smState(), Machine::programFpga);
+}
+
 TEST(FpgaTool, ThatEndsAfterTheBridgeWasLostNeitherUndoesNorHastensTheFailure) {
   for (auto const step : {Machine::configureFpga, Machine::programFpga}) {
     for (auto const end : {ToolBehaviour::succeeds, ToolBehaviour::fails}) {

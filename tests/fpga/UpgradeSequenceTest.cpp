@@ -111,6 +111,8 @@ TEST_F(FpgaUpgrade, IsForcedOnAnFpgaThatNeverShowsUp) {
   auto& fpga = insertFpga(corrupt);
   ASSERT_TRUE(runUntilMachine(Machine::waitForFpgaPresent));
   auto const start = elapsed();
+  loop.runFor(60);
+  machine()->handleFpgaHardwarePresent();  // Still absent: the wait goes on to its old deadline.
   ASSERT_TRUE(runUntil(DriverState::poweredOn));
 
   EXPECT_THAT(machineTraces(0),
@@ -327,6 +329,22 @@ TEST_F(FpgaUpgrade, HearsOnlyTheDevicesThatItIsAttachedTo) {
   EXPECT_EQ(machine()->smState(), Machine::waitForFpgaPresent);
   machine()->fpgaHamImplIs(fpga.device);
   EXPECT_EQ(machine()->smState(), Machine::checkForUpgrade);
+}
+
+// Only a write through the generic interface can leave the machine in such a state.
+TEST_F(FpgaUpgrade, InAStateWithoutANameIgnoresItsDeadlineButNotALoss) {
+  insertFpga(corrupt);
+  ASSERT_TRUE(runUntilMachine(Machine::waitForFpgaPresent));
+  machine()->smStateIs(Machine::SmState{42});
+  traces.clear();
+  loop.runFor(200);
+  EXPECT_EQ(machine()->smState(), Machine::SmState{42});
+  EXPECT_THAT(machineTraces(1), IsEmpty());
+
+  card().hold(Signal::upstreamBridgePresent, false);
+  EXPECT_TRUE(runUntil(DriverState::powerFailed));
+  EXPECT_THAT(machineTraces(0), ElementsAre(bridgeLost));
+  EXPECT_EQ(logged(failedLog).size(), 1);
 }
 
 TEST(FpgaUpgradeState, IsPrintedAndParsedByName) {
