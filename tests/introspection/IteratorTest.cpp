@@ -75,6 +75,14 @@ TEST_F(GenericIterator, GivesMembersAsConstAsTheyOrTheInterfaceAre) {
   EXPECT_EQ(first(wrap(root()->reactor()), "pcieCardDriver")->type(), cardDriver->type());
 }
 
+TEST_F(GenericIterator, KeysADriverThatHasLostItsConfigurationByTheEmptyName) {
+  auto const reactor = wrap(root()->reactor());
+  driver()->configIs(nullptr);
+  auto const iterator = reactor->attributeIteratorConst(reactor->attributeId("pcieCardDriver"));
+  ASSERT_TRUE(reactor->attributeIterator_nonNull(iterator));
+  EXPECT_EQ(as<Vek::Name>(reactor->attributeIterator_iterKey(iterator)), Vek::Name());
+}
+
 TEST_F(GenericIterator, AtItsEndOrOverNoObjectHasNothingAndStays) {
   auto const none = cardDriver->type()->genericIf_(nullptr, false);
   for (auto const& iterator :
