@@ -53,26 +53,25 @@ void PcieCardDriver::setupRequestPipe() {
   delayLogSmIs(Vek::activityManager()->clock());
 }
 
-// A part of the setup, which speaks in its name.
-#define SETUP_TRACE(level, text) \
-  VEK_TRACE_IN("setupRequestPipe", level, name() << ' ' << "setupRequestPipe" << text)
-
-// Opened for writing too, so that the pipe does not end when a writer closes it.
+// Opened for writing too, so that the pipe does not end when a writer closes it. A part of the
+// setup, which speaks in its name.
 Vek::UniqueFd PcieCardDriver::openRequestPipe(Vek::String8 const& path) const {
   if (mkfifo(path.c_str(), pipeMode) != 0) {
     int const error = errno;
-    SETUP_TRACE(1, "mkfifo for reset error. " << path << ' ' << std::strerror(error));
+    CARD_TRACE_IN("setupRequestPipe", 1,
+                  "setupRequestPipe"
+                      << "mkfifo for reset error. " << path << ' ' << std::strerror(error));
     return Vek::UniqueFd();
   }
   Vek::UniqueFd pipe(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   if (!pipe) {
     int const error = errno;
-    SETUP_TRACE(1, "failed to open reset fifo." << std::strerror(error));
+    CARD_TRACE_IN("setupRequestPipe", 1,
+                  "setupRequestPipe"
+                      << "failed to open reset fifo." << std::strerror(error));
   }
   return pipe;
 }
-
-#undef SETUP_TRACE
 
 void PcieCardDriver::cleanupRequestPipe() {
   CARD_TRACE(5, "cleanupRequestPipe");
