@@ -119,16 +119,20 @@ void ConfigReactor::removeCard(Vek::Name const& name) {
   if (status_) status_->cardStatusDel(name);
 }
 
-// Switched off too, so that a driver which somebody still holds cannot fight its successor. That
-// switch does not reach the FPGAs' state machines, which would go on to flash the next card.
 void ConfigReactor::retireDriver(Vek::Name const& name) {
-  auto const driver = pcieCardDriver(name);
-  if (!driver) return;
-  driver->doCleanup();
-  driver->hasNotificationActiveIs(false);
-  driver->upgradableFpgaSmDelAll();
-  driver->fpgaReconfigSmDelAll();
+  if (auto const driver = pcieCardDriver(name)) driver->doCleanup();
   pcieCardDriverDel(name);
+}
+
+// Retired, so that a driver which somebody still holds cannot fight its successor.
+Vek::Ptr<PcieCardDriver> ConfigReactor::pcieCardDriverDel(Vek::Name const& name) {
+  auto driver = pcieCardDriver_.erase(name);
+  if (driver) driver->vekRetire();
+  return driver;
+}
+
+void ConfigReactor::pcieCardDriverDelAll() {
+  for (auto driver = pcieCardDriver_.begin(); driver; ++driver) pcieCardDriverDel(driver.key());
 }
 
 template <class... Args>
@@ -198,6 +202,12 @@ void ConfigReactor::hasNotificationActiveIs(bool on) {
   if (on == hasNotificationActive()) return;
   ReactorOwner::hasNotificationActiveIs(on);
   for (auto const& driver : pcieCardDriver_) driver->hasNotificationActiveIs(on);
+}
+
+// Its drivers no longer serve either, and stay for whoever still holds the reactor to look at.
+void ConfigReactor::vekRetire() {
+  ReactorOwner::vekRetire();
+  for (auto const& driver : pcieCardDriver_) driver->vekRetire();
 }
 
 void ConfigReactor::forEachReactor(ReactorVisitor const& visit) const {

@@ -42,6 +42,7 @@ class ConfigReactor : public Vek::ReactorOwner {
   void handleCardConfig(Vek::String8 const& name);
 
   void hasNotificationActiveIs(bool on) override;
+  void vekRetire() override;
 
   Vek::Name name() const;
   Vek::Ptr<Hardware::Card::Config> config() const;
@@ -91,11 +92,9 @@ class ConfigReactor : public Vek::ReactorOwner {
       Vek::Ptr<Hardware::PciDeviceStatusDir const> const& pciDeviceStatusDir,
       Vek::Ptr<Vek::Clock const> const& clock,
       Vek::Ptr<Statra::EntityManager> const& entityManager);
-  // Neither of these cleans a driver up.
-  Vek::Ptr<PcieCardDriver> pcieCardDriverDel(Vek::Name const& name) {
-    return pcieCardDriver_.erase(name);
-  }
-  void pcieCardDriverDelAll() { pcieCardDriver_.clear(); }
+  // Both retire the driver and leave its card and its pipe as they are.
+  Vek::Ptr<PcieCardDriver> pcieCardDriverDel(Vek::Name const& name);
+  void pcieCardDriverDelAll();
 
   // The reactor has no watchers to tell of a change in its collections.
   void hardResetCountNotify(Vek::Name const&) {}

@@ -51,8 +51,12 @@ void Root::doInit() {
 
 void Root::doMountsComplete(Statra::MountStatus mountStatus,
                             Vek::Ptr<Statra::EntityManager> const& entityManager) {
-  if (mountStatus != Statra::mountSuccess_ || !entityManager) {
+  if (mountStatus != Statra::mountSuccess_) {
     CARD_TRACE(0, "Mounts failed (" << mountStatus << "). Not starting");
+    return;
+  }
+  if (!entityManager) {
+    CARD_TRACE(0, "Mounts complete without an entity manager. Not starting");
     return;
   }
   CARD_TRACE(0, "Mounts complete. Initializing");

@@ -35,6 +35,7 @@ class Root : public AgentBase::CAgent {
       Vek::Ptr<Hardware::PciDeviceStatusDir const> const& pciDeviceStatusDir,
       Vek::Ptr<Statra::EntityManager> const& entityManager,
       Vek::Ptr<Hardware::ModularSystem::Config const> const& modularSystemConfigSlot);
+  // Both Del forms retire the child: whoever still holds it can make it build or drive nothing.
   Vek::Ptr<ConfigReactor> reactorDel() { return Vek::takeChild(reactor_); }
 
   Vek::Ptr<ZorlanCardSsoSm> zorlanCardSsoSm() const { return zorlanCardSsoSm_; }

@@ -13,6 +13,14 @@ ZorlanCardSsoSm::ZorlanCardSsoSm(
   handleInitialized();
 }
 
+bool ZorlanCardSsoSm::vekInService() const { return Vek::inServiceUnder(*this, root_); }
+
+// A machine that its root has let go of starts nothing, also when its stage is released again.
+void ZorlanCardSsoSm::vekRetire() {
+  root_ = nullptr;
+  SsoStageSm::vekRetire();
+}
+
 void ZorlanCardSsoSm::createSm() {
   VEK_TRACE(8, "virtual void Bayward::ZorlanCardSsoSm::createSm()");
   auto const root = root_.lock();

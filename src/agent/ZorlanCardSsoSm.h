@@ -30,6 +30,9 @@ class ZorlanCardSsoSm : public Redundancy::StageSmMgr::SsoStageSm {
 
   void createSm() override;
 
+  bool vekInService() const override;
+  void vekRetire() override;
+
  private:
   Vek::BackPtr<Root> root_;
 };

@@ -49,4 +49,13 @@ void CardPipePowerCycleLogSm::forEachReactor(ReactorVisitor const& visit) const 
   Vek::forEachReactorOf(visit, clock_);
 }
 
+bool CardPipePowerCycleLogSm::vekInService() const {
+  return Vek::inServiceUnder(*this, pcieCardDriver_);
+}
+
+void CardPipePowerCycleLogSm::vekRetire() {
+  pcieCardDriver_ = nullptr;
+  ReactorOwner::vekRetire();
+}
+
 }  // namespace Bayward

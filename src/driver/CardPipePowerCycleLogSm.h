@@ -26,6 +26,9 @@ class CardPipePowerCycleLogSm : public Vek::ReactorOwner {
   void setPowerCycleReason(Vek::String8 const& reason);
   void handleTimeout();
 
+  bool vekInService() const override;
+  void vekRetire() override;
+
   PcieCardDriver* pcieCardDriver() const { return pcieCardDriver_.get(); }
   Vek::String8 reasonString() const { return reasonString_; }
   void reasonStringIs(Vek::String8 const& reason) { reasonString_ = reason; }

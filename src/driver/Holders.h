@@ -12,20 +12,31 @@ class Holder : public Vek::PtrInterface {
   void heldIs(Vek::Ptr<T> const& object) { held_ = object; }
   Vek::Name fwkKey() const { return held_ ? held_->name() : Vek::Name(); }
 
-  // For a holder that owns a state machine.
-  template <class... Args>
-  Vek::Ptr<T> machineIs(Vek::Factory<T> factory, Args const&... args) {
-    return Vek::reuseOrReplaceChild(held_, factory, args...);
-  }
-
- private:
+ protected:
   Vek::Ptr<T> held_;
 };
 
+// The holder of a state machine that the driver owns. An iterator may keep a holder after it has
+// left its collection, so the machine is retired both then and when the holder goes.
+template <class Sm>
+class MachineHolder : public Holder<Sm> {
+ public:
+  template <class... Args>
+  Vek::Ptr<Sm> machineIs(Vek::Factory<Sm> factory, Args const&... args) {
+    return Vek::reuseOrReplaceChild(this->held_, factory, args...);
+  }
+  void machineRetire() const {
+    if (this->held_) this->held_->vekRetire();
+  }
+
+ protected:
+  ~MachineHolder() override { machineRetire(); }
+};
+
 // Objects under their own names, each in a holder.
-template <class T, class Order>
-class HolderMap : protected Vek::NameMap<Holder<T>, Order> {
-  using Map = Vek::NameMap<Holder<T>, Order>;
+template <class T, class Order, class H = Holder<T>>
+class HolderMap : protected Vek::NameMap<H, Order> {
+  using Map = Vek::NameMap<H, Order>;
 
  public:
   using Map::begin, Map::end, Map::find, Map::empty, Map::size, Map::version;
@@ -34,9 +45,7 @@ class HolderMap : protected Vek::NameMap<Holder<T>, Order> {
   Vek::Ptr<T> entity(Vek::Name const& name) const { return heldBy(Map::operator()(name)); }
 
  protected:
-  static Vek::Ptr<T> heldBy(Vek::Ptr<Holder<T>> const& holder) {
-    return holder ? holder->held() : nullptr;
-  }
+  static Vek::Ptr<T> heldBy(Vek::Ptr<H> const& holder) { return holder ? holder->held() : nullptr; }
 };
 
 // Entities in the order of their names. It is filled and emptied like a Vek::ReactorMap.
@@ -59,12 +68,12 @@ class OrderedEntities : public HolderMap<T, std::less<Vek::Name>> {
 
 // State machines that the driver owns. One that is removed reacts to nothing any more.
 template <class Sm>
-class OwnedMachines : public HolderMap<Sm, Vek::ByHash> {
+class OwnedMachines : public HolderMap<Sm, Vek::ByHash, MachineHolder<Sm>> {
  public:
   // A new machine, in the place of any that has its name.
   template <class... Args>
   Vek::Ptr<Sm> create(Vek::Factory<Sm> factory, Args const&... args) {
-    auto const holder = Vek::make<Holder<Sm>>();
+    auto const holder = Vek::make<MachineHolder<Sm>>();
     auto machine = holder->machineIs(factory, args...);
     remove(holder->fwkKey());
     this->insert(holder->fwkKey(), holder);
@@ -72,9 +81,10 @@ class OwnedMachines : public HolderMap<Sm, Vek::ByHash> {
   }
 
   Vek::Ptr<Sm> remove(Vek::Name const& name) {
-    auto machine = this->heldBy(this->erase(name));
-    if (machine) machine->hasNotificationActiveIs(false);
-    return machine;
+    auto const holder = this->erase(name);
+    if (!holder) return nullptr;
+    holder->machineRetire();
+    return holder->held();
   }
 
   void removeAll() {

@@ -89,6 +89,17 @@ PcieCardDriver::~PcieCardDriver() {
   delayLogSmDel();
 }
 
+bool PcieCardDriver::vekInService() const { return Vek::inServiceUnder(*this, configReactor_); }
+
+// The card stays as it is, for the driver that takes it over. The FPGAs' machines are not switched
+// with the reactors, so they go: they would flash the card under its next driver.
+void PcieCardDriver::vekRetire() {
+  configReactor_ = nullptr;
+  ReactorOwner::vekRetire();
+  upgradableFpgaSmDelAll();
+  fpgaReconfigSmDelAll();
+}
+
 void PcieCardDriver::forEachReactor(ReactorVisitor const& visit) const {
   Vek::forEachReactorOf(visit, config_, powerFuse_, powerControllerStatus_, pointOfLoadStatus_,
                         pciFpgaStatus_, partialReconfigStatus_, powerGoodPinStatus_,

@@ -117,6 +117,8 @@ class PcieCardDriver : public Vek::ReactorOwner {
   void handleInitialized();
   void doCleanup();
   void hasNotificationActiveIs(bool on) override;
+  bool vekInService() const override;
+  void vekRetire() override;
   void vekFwkActivityIs(Vek::Ptr<Vek::ActivityConfig> const& activity);
 
   // ---- The state machine (PowerSequence.cpp, PowerFailure.cpp)
@@ -502,8 +504,8 @@ class PcieCardDriver : public Vek::ReactorOwner {
   using VekPointOfLoadStatus = PointOfLoadReactor;
   using VekPciFpgaStatus = FpgaStatusReactor;
   using VekPartialReconfigStatus = ReconfigStatusReactor;
-  using VekUpgradableFpgaSm = Holder<UpgradableFpgaSm>;
-  using VekFpgaReconfigSm = Holder<Xilinx::FpgaReconfigSm>;
+  using VekUpgradableFpgaSm = MachineHolder<UpgradableFpgaSm>;
+  using VekFpgaReconfigSm = MachineHolder<Xilinx::FpgaReconfigSm>;
 
  protected:
   ~PcieCardDriver() override;

@@ -101,4 +101,13 @@ std::nullptr_t SupePciePortResetter::missing(Vek::String8 const& what) const {
   return nullptr;
 }
 
+bool SupePciePortResetter::vekInService() const {
+  return Vek::inServiceUnder(*this, pcieCardDriver_);
+}
+
+void SupePciePortResetter::vekRetire() {
+  pcieCardDriver_ = nullptr;
+  Mounter::vekRetire();
+}
+
 }  // namespace Bayward

@@ -30,6 +30,9 @@ class SupePciePortResetter : public Statra::Mounter {
   // Disables the port when a power-off is in progress, and otherwise resets the bridge.
   void resetStuckDownstreamSupePort();
 
+  bool vekInService() const override;
+  void vekRetire() override;
+
   PcieCardDriver* pcieCardDriver() const { return pcieCardDriver_.get(); }
   bool powerOffInProgress() const { return powerOffInProgress_; }
   SwitchDirPtr supePciConfig() const { return supePciConfig_; }

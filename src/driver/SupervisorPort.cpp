@@ -43,7 +43,7 @@ Vek::Ptr<SupePciePortResetter> PcieCardDriver::supePciePortResetterIs(Vek::Name 
 }
 
 Vek::Ptr<SupePciePortResetter> PcieCardDriver::supePciePortResetterDel() {
-  auto resetter = std::exchange(supePciePortResetter_, nullptr);
+  auto resetter = Vek::takeChild(supePciePortResetter_);
   if (resetter) resetter->parentIs(nullptr);
   return resetter;
 }

@@ -88,4 +88,11 @@ UpgradableFpgaSm::SmState UpgradableFpgaSm::SmStateInstance(Vek::String8 const& 
   return Vek::enumInstance<SmState>(name);
 }
 
+bool UpgradableFpgaSm::vekInService() const { return Vek::inServiceUnder(*this, pcieCardDriver_); }
+
+void UpgradableFpgaSm::vekRetire() {
+  pcieCardDriver_ = nullptr;
+  ReactorOwner::vekRetire();
+}
+
 }  // namespace Bayward

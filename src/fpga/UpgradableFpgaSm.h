@@ -87,6 +87,8 @@ class UpgradableFpgaSm : public Vek::ReactorOwner {
   }
 
   void handleInitialized();
+  bool vekInService() const override;
+  void vekRetire() override;
 
   // ---- The state machine (UpgradeSequence.cpp)
 

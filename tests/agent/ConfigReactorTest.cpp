@@ -227,22 +227,26 @@ TEST_F(CardConfiguration, TheAgentsEndLeavesCardsAndPipesForTheNextAgent) {
   EXPECT_TRUE(hasPipe());
 }
 
-TEST_F(CardConfiguration, ADriverThatOutlivesItsOwnerDoesWithoutASlotAndAResetCount) {
+// Its own calls still find neither the power-on slots nor the hard-reset count that its owner kept.
+TEST_F(CardConfiguration, ADriverThatOutlivesItsOwnerFallsSilentAndDoesWithoutASlotAndAResetCount) {
   chassis.stopAgent();
   auto& card = insert({.powerCycleStandbyDomainOnFailure = true});
+  Writes writes(card);
   auto const orphan =
       reactorOn(database.cardConfig, database.cardStatus)->pcieCardDriver(firstCard);
   EXPECT_EQ(orphan->configReactor(), nullptr);
+  EXPECT_FALSE(orphan->vekInService());
 
+  auto const state = orphan->state();
   loop.runFor(patience);
-  EXPECT_EQ(orphan->state(), DriverState::waitToPowerOn);
-  EXPECT_EQ(card.pinConfig(Signal::ecbOn1)->value(), 0);
+  EXPECT_EQ(orphan->state(), state);
+  EXPECT_THAT(writes.take(), IsEmpty());
 
   orphan->powerFailedRetryCountIs(2);
   orphan->doSetState(DriverState::powerFailed);
   EXPECT_EQ(orphan->state(), DriverState::powerFailed);
-  orphan->doSetState(DriverState::poweredOn);
-  EXPECT_EQ(card.state(), CardState::poweredOn);
+  orphan->doSetState(DriverState::waitToPowerOn);
+  EXPECT_EQ(orphan->state(), DriverState::waitToPowerOn);
 }
 
 TEST_F(CardConfiguration, AResetterAndALoggerThatOutliveTheirDriverDoNothing) {

@@ -105,6 +105,17 @@ TEST(AgentStartAfterItsMounts, GoesNoFurtherThanAMissingDirectory) {
   }
 }
 
+TEST(AgentStartAfterItsMounts, SaysSoWhenTheMountsCompleteWithoutAnEntityManager) {
+  AgentSandbox test(AgentSandbox::Agent::notStarted);
+  test.chassis.releaseStage();
+  test.chassis.startAgent(rootFactory);
+
+  test.recordTraces("Card");
+  test.root()->doMountsComplete(Statra::mountSuccess_, nullptr);
+  EXPECT_THAT(test.traces,
+              ElementsAre("0 ZorlanCard Mounts complete without an entity manager. Not starting"));
+}
+
 TEST_F(RunningAgent, KeepsItsReactorUntilALinkChangesAndTheNextOneTakesTheCardsOver) {
   Writes writes(powerOn());
   auto const first = root()->reactor();

@@ -38,6 +38,17 @@ class PtrInterface {
   bool vekMarkedForDeletion() const { return markedForDeletion_; }
   void vekMarkedForDeletionIs(bool on) { markedForDeletion_ = on; }
 
+  // Whether the object still serves its owner. One that its owner has let go of, whose owner has
+  // gone, or whose owner no longer serves, must change nothing outside itself: the generic
+  // interfaces then leave undone every write and call that a client asks of it.
+  virtual bool vekInService() const { return !markedForDeletion_; }
+  // How an owner lets go of an object that somebody else may still hold: it is marked for deletion
+  // and switched off. A class that knows its owner also forgets it here.
+  virtual void vekRetire() {
+    vekDoZombieReactors(true);
+    hasNotificationActiveIs(false);
+  }
+
  protected:
   PtrInterface() = default;
   virtual ~PtrInterface();
@@ -163,5 +174,12 @@ class BackPtr {
   T* object_ = nullptr;
   BackLink link_;
 };
+
+// The answer to vekInService of an object that serves through its owner.
+template <class Owner>
+bool inServiceUnder(PtrInterface const& object, BackPtr<Owner> const& owner) {
+  auto const* const current = owner.get();
+  return object.PtrInterface::vekInService() && current && current->vekInService();
+}
 
 }  // namespace Vek

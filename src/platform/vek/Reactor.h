@@ -7,7 +7,7 @@
 namespace Vek {
 
 // Building a reactor runs nothing. Pointing it at another entity runs its handler once. A reactor
-// that is marked for deletion, or whose owner has gone, calls nothing.
+// that is marked for deletion, or whose owner has gone or no longer serves, calls nothing.
 template <class OwnerType, class Base>
 class Reactor : public Base {
  public:
@@ -34,10 +34,9 @@ class Reactor : public Base {
   }
 
   // Silences the reactor for good; somebody else may still hold it.
-  void retire() {
-    this->vekDoZombieReactors(true);
+  void vekRetire() override {
     ownerIs(nullptr);
-    this->hasNotificationActiveIs(false);
+    Base::vekRetire();
   }
 
  protected:
@@ -60,10 +59,12 @@ class Reactor : public Base {
   // Counted, so that a handler may cause its own object's removal.
   Ptr<Owner> owner() const { return owner_.lock(); }
 
+  // An owner that no longer serves hears nothing, whatever still reaches its reactors.
   template <class Handler, class... Args>
   void react(Handler handler, Args const&... args) const {
     if (this->vekMarkedForDeletion()) return;
-    if (auto const target = owner()) std::invoke(handler, *target, args...);
+    auto const target = owner();
+    if (target && target->vekInService()) std::invoke(handler, *target, args...);
   }
 
   // The body of a deferrable hook.
@@ -186,7 +187,7 @@ class ReactorSlot {
   // Returns the entity that was watched.
   auto detach() {
     auto const watched = entity();
-    if (auto const reactor = std::exchange(reactor_, nullptr)) reactor->retire();
+    if (auto const reactor = std::exchange(reactor_, nullptr)) reactor->vekRetire();
     return watched;
   }
 
@@ -233,7 +234,7 @@ class ReactorMap : private HashMap<R> {
   // Returns the entity that was watched.
   auto detach(Name const& name) {
     auto const watched = entity(name);
-    if (auto const reactor = Map::erase(name)) reactor->retire();
+    if (auto const reactor = Map::erase(name)) reactor->vekRetire();
     return watched;
   }
 
@@ -295,11 +296,11 @@ struct Factory {
   }
 };
 
-// Takes an owned child away and switches it off; somebody else may still hold it.
+// Takes an owned child away and retires it; somebody else may still hold it.
 template <class T>
 Ptr<T> takeChild(Ptr<T>& slot) {
   auto child = std::exchange(slot, nullptr);
-  if (child) child->hasNotificationActiveIs(false);
+  if (child) child->vekRetire();
   return child;
 }
 

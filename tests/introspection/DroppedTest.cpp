@@ -1,0 +1,127 @@
+// What a client can still do with an object that its owner has let go of: read it, and nothing
+// else. Whatever it asks of it, the card stays with the objects that drive it now.
+#include "introspection/Client.h"
+#include "support/Writes.h"
+
+namespace Testing {
+namespace {
+
+using testing::Contains;
+using testing::IsEmpty;
+
+constexpr Sim::FpgaMakeup outdated{.installedRevision = 43, .imageRevision = 44};
+
+class DroppedObject : public IntrospectionTest {
+ protected:
+  static bool hasPipe() {
+    auto const path = Hardware::Card::CardStatus::powerRequestPipePath(firstCard).str();
+    return std::filesystem::is_fifo(path);
+  }
+
+  // Each call that could act, through the generic interface as a client makes it.
+  static void callEverythingThatActs(If const& driver) {
+    call(driver, "doSetState", {wrap(DriverState::bringUp)});
+    call(driver, "handlePowerCyclePipe", {text("held")});
+    call(driver, "cleanupRequestPipe");
+    call(driver, "doCleanup");
+    call(driver, "setupRequestPipe");
+    call(driver, "handleState");
+    set(driver, "state", wrap(DriverState::poweredOffByUser));
+  }
+};
+
+// An upgrade machine waits for its bridge when the agent stops. The bridge comes; nobody flashes.
+TEST_F(DroppedObject, AHeldDriversUpgradeEndsWithTheAgent) {
+  auto& card = insert({.fpgas = {outdated}});
+  card.hold(Signal::upstreamBridgePresent, false);
+  ASSERT_TRUE(runUntil(DriverState::runFpgaUpgrade));
+  If const held = wrap(driver());
+  If const machine = get(held, "upgradableFpgaSm", name("Fpga0"));
+  auto const waits = as<Bayward::UpgradableFpgaSm::SmState>(get(machine, "smState"));
+
+  chassis.stopAgent();
+  card.releaseAll();
+  loop.runFor(patience);
+  call(machine, "doConfigureFpga");
+  call(machine, "doProgramFpga");
+
+  EXPECT_EQ(as<Bayward::UpgradableFpgaSm::SmState>(get(machine, "smState")), waits);
+  EXPECT_TRUE(as<Bayward::PcieCardDriver*>(held)->upgradableFpgaSmMap().empty());
+  EXPECT_THAT(card.fpga().invocations(), IsEmpty());
+  EXPECT_THAT(logged("HARDWARE_FPGA_UPGRADED"), IsEmpty());
+}
+
+TEST_F(DroppedObject, AHeldIteratorLeavesTheNextAgentTheOnlyUpgrade) {
+  auto& card = insert({.fpgas = {outdated}});
+  card.hold(Signal::upstreamBridgePresent, false);
+  ASSERT_TRUE(runUntil(DriverState::runFpgaUpgrade));
+  If const reactor = get(wrap(root()), "reactor");
+  auto const drivers = reactor->attributeIteratorConst(reactor->attributeId("pcieCardDriver"));
+
+  chassis.restartAgent();
+  card.releaseAll();
+  ASSERT_TRUE(runUntil(DriverState::poweredOn));
+  EXPECT_EQ(card.fpga().invocations().size(), 2) << "one configure and one program command";
+  EXPECT_THAT(logged("HARDWARE_FPGA_UPGRADEFAILED"), IsEmpty());
+  EXPECT_EQ(card.state(), CardState::poweredOn);
+  EXPECT_NE(as<Bayward::PcieCardDriver*>(reactor->attributeIterator_iterObj(drivers)),
+            driver().get());
+}
+
+TEST_F(DroppedObject, AnOldDriverLeavesTheCardAndThePipeToItsSuccessor) {
+  auto& card = powerOn();
+  If const held = wrap(driver());
+  chassis.restartAgent();
+  settle();
+  ASSERT_EQ(driver()->state(), DriverState::poweredOn);
+
+  Writes writes(card);
+  recordTraces("Vek");
+  callEverythingThatActs(held);
+  EXPECT_THAT(writes.take(), IsEmpty());
+  EXPECT_EQ(as<DriverState>(get(held, "state")), DriverState::poweredOn);
+  EXPECT_THAT(traces,
+              Contains("1 PcieCardDriver doCleanup left undone: the object no longer serves its "
+                       "owner"));
+  EXPECT_TRUE(hasPipe());
+
+  writePipe(powerCycleMessage("test"));
+  EXPECT_TRUE(runUntilLogged("HARDWARE_CARD_POWER_CYCLE"));
+  EXPECT_THAT(writes.take(), Contains("state poweredOff"));
+  EXPECT_EQ(card.state(), CardState::poweredOn);
+}
+
+TEST_F(DroppedObject, ADriverOfADroppedReactorDrivesNothingWhileTheLiveOneStillActs) {
+  auto& card = powerOn();
+  If const agent = wrap(root());
+  If const reactor = get(agent, "reactor");
+  If const held = get(reactor, "pcieCardDriver", name(firstCard));
+  perform(agent, "reactor", opDel);
+
+  Writes writes(card);
+  callEverythingThatActs(held);
+  call(reactor, "handleCardConfig", {text(firstCard)});
+  EXPECT_THAT(writes.take(), IsEmpty());
+  EXPECT_EQ(card.state(), CardState::poweredOn);
+  EXPECT_FALSE(root()->reactor());
+
+  chassis.restartAgent();
+  settle();
+  call(wrap(driver()), "doSetState", {wrap(DriverState::bringUp)});
+  EXPECT_THAT(writes.take(), Contains("state poweredOff"));
+}
+
+TEST_F(DroppedObject, ADroppedStageMachineBuildsNoReactor) {
+  powerOn();
+  If const agent = wrap(root());
+  If const machine = get(agent, "zorlanCardSsoSm");
+  perform(agent, "zorlanCardSsoSm", opDel);
+  perform(agent, "reactor", opDel);
+
+  call(machine, "createSm");
+  EXPECT_FALSE(root()->reactor());
+  EXPECT_EQ(as<Bayward::ZorlanCardSsoSm*>(machine)->root(), nullptr);
+}
+
+}  // namespace
+}  // namespace Testing
