@@ -24,9 +24,20 @@ constexpr int lengthOffset = 1;
 constexpr int headerSize = 2;
 constexpr int powerCycleType = 1;
 
+// What the system answers for a path that holds a socket: there is a file, but not one that can
+// be opened as asked.
+constexpr int notAFifo = ENXIO;
+
 // Returns 0, also when there was nothing to remove, or the number of the error.
 int removeFile(Vek::String8 const& path) {
   return unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// Returns 0 for a FIFO, or the number of the error that the descriptor is refused with.
+int fifoError(int descriptor) {
+  struct stat file {};
+  if (fstat(descriptor, &file) != 0) return errno;
+  return S_ISFIFO(file.st_mode) ? 0 : notAFifo;
 }
 
 }  // namespace
@@ -53,8 +64,9 @@ void PcieCardDriver::setupRequestPipe() {
   delayLogSmIs(Vek::activityManager()->clock());
 }
 
-// Opened for writing too, so that the pipe does not end when a writer closes it. A part of the
-// setup, which speaks in its name.
+// Opened for writing too, so that the pipe does not end when a writer closes it. Whoever may write
+// the run directory may have put another file or a link in the pipe's place since it was made;
+// only the pipe itself is kept. A part of the setup, which speaks in its name.
 Vek::UniqueFd PcieCardDriver::openRequestPipe(Vek::String8 const& path) const {
   if (mkfifo(path.c_str(), pipeMode) != 0) {
     int const error = errno;
@@ -63,9 +75,9 @@ Vek::UniqueFd PcieCardDriver::openRequestPipe(Vek::String8 const& path) const {
                       << "mkfifo for reset error. " << path << ' ' << std::strerror(error));
     return Vek::UniqueFd();
   }
-  Vek::UniqueFd pipe(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-  if (!pipe) {
-    int const error = errno;
+  Vek::UniqueFd pipe(open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (int const error = pipe ? fifoError(pipe.get()) : errno) {
+    pipe = Vek::UniqueFd();
     CARD_TRACE_IN("setupRequestPipe", 1,
                   "setupRequestPipe"
                       << "failed to open reset fifo." << std::strerror(error));

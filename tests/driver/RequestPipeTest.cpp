@@ -1,11 +1,34 @@
 // A card's named pipe: what may arrive in it, who may be cycled by it, and its own life.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
+#include "platform/hardware/Supervisor.h"
 #include "support/AgentTest.h"
+
+// A writer of the run directory may change it between two calls of the driver. This stands in for
+// the system's call so that a test can do so at the one moment that matters: once the pipe is
+// made, before it is opened.
+namespace {
+
+std::function<void(std::filesystem::path const& pipe)> afterNextMkfifo;
+
+template <class Call>
+Call* systemCall(char const* name) {
+  return reinterpret_cast<Call*>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int mkfifo(char const* path, mode_t mode) noexcept {
+  static auto* const make = systemCall<int(char const*, mode_t)>("mkfifo");
+  int const result = make(path, mode);
+  if (result == 0 && afterNextMkfifo) std::exchange(afterNextMkfifo, nullptr)(path);
+  return result;
+}
 
 namespace Testing {
 namespace {
@@ -243,6 +266,55 @@ TEST_F(RequestPipe, ThatCannotBeOpenedIsStillRemoved) {
   EXPECT_TRUE(runUntil(poweredOn));
   chassis.remove(firstCard);
   EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(RequestPipe, ThatIsSwappedForAnotherFileLeavesNothingOpenAndTheCardPowered) {
+  // The run directory within the test's own, so that a link can lead out of it.
+  auto const run = directory() / "run";
+  fs::create_directory(run);
+  Fru::runDirectoryIs(run.string());
+  auto const fileOutside = directory() / "file";
+  auto const fifoOutside = directory() / "fifo";
+  std::ofstream(fileOutside) << "not for the agent";
+  ASSERT_EQ(mkfifo(fifoOutside.c_str(), 0600), 0);
+  auto const replaceWith = [](auto make) {
+    return [=](fs::path const& pipe) {
+      fs::remove(pipe);
+      make(pipe);
+    };
+  };
+  auto const linkTo = [&](fs::path const& target) {
+    return replaceWith([=](fs::path const& pipe) { fs::create_symlink(target, pipe); });
+  };
+  std::string const refusedLink = "Too many levels of symbolic links";
+  struct {
+    std::function<void(fs::path const&)> change;
+    std::string error;
+  } const rows[] = {
+      {replaceWith([](fs::path const& pipe) { std::ofstream(pipe) << "planted"; }),
+       "No such device or address"},
+      {linkTo(fileOutside), refusedLink},
+      {linkTo(fifoOutside), refusedLink},
+  };
+
+  recordTraces("Card");
+  auto const descriptors = openDescriptors();
+  for (auto const& row : rows) {
+    SCOPED_TRACE(row.error);
+    traces.clear();
+    afterNextMkfifo = row.change;
+    insert();
+    ASSERT_TRUE(runUntil(poweredOn));
+    EXPECT_EQ(driver()->fileDescriptor()->descriptor(), Vek::noDescriptor);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    std::erase_if(traces,
+                  [](auto const& trace) { return trace.find("setupRequestPipe") == trace.npos; });
+    EXPECT_THAT(traces,
+                ElementsAre("4 Fabric1 setupRequestPipe",
+                            "1 Fabric1 setupRequestPipefailed to open reset fifo." + row.error));
+    chassis.remove(firstCard);
+  }
+  EXPECT_TRUE(fs::exists(fileOutside) && fs::is_fifo(fifoOutside));
 }
 
 TEST_F(RequestPipe, TracesAFailedReadButNeitherAnEmptyPipeNorAMissingFile) {
