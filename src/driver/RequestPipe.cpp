@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "agent/ConfigReactor.h"
 #include "agent/Trace.h"
@@ -40,6 +42,19 @@ int fifoError(int descriptor) {
   return S_ISFIFO(file.st_mode) ? 0 : notAFifo;
 }
 
+// The loop may refuse even a FIFO, when the system has no watch left to give. The object then
+// holds no descriptor, and the answer says why.
+std::optional<std::string> watchReadable(Vek::FileDescriptor& descriptor) {
+  Vek::Expect const expect(Vek::InternalException::id);
+  try {
+    descriptor.notifyOnReadableIs(true);
+    return std::nullopt;
+  } catch (Vek::InternalException const& refusal) {
+    descriptor.descriptorIs(Vek::noDescriptor);
+    return refusal.what();
+  }
+}
+
 }  // namespace
 
 // A card is powered and watched all the same when its pipe cannot be made.
@@ -57,7 +72,10 @@ void PcieCardDriver::setupRequestPipe() {
   fileDescriptorIs(descriptor);
   descriptor->descriptorIs(pipe.release());
   descriptor->nonBlockingIs(true);
-  descriptor->notifyOnReadableIs(true);
+  if (auto const refusal = watchReadable(*descriptor)) {
+    CARD_TRACE(1, "setupRequestPipe"
+                      << "failed to open reset fifo." << *refusal);
+  }
   descriptor->notifyOnWritableIs(false);
   descriptor->notifyOnExceptionIs(false);
 

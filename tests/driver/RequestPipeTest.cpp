@@ -1,6 +1,7 @@
 // A card's named pipe: what may arrive in it, who may be cycled by it, and its own life.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 
@@ -9,12 +10,13 @@
 #include "platform/hardware/Supervisor.h"
 #include "support/AgentTest.h"
 
-// A writer of the run directory may change it between two calls of the driver. This stands in for
-// the system's call so that a test can do so at the one moment that matters: once the pipe is
-// made, before it is opened.
+// A writer of the run directory may change it between two calls of the driver, and the system may
+// run out of watches for the loop. These two stand in for the system's calls so that a test can
+// make either happen at the one moment that matters: once the pipe is made, before it is watched.
 namespace {
 
 std::function<void(std::filesystem::path const& pipe)> afterNextMkfifo;
+int nextWatchRefusal = 0;
 
 template <class Call>
 Call* systemCall(char const* name) {
@@ -28,6 +30,15 @@ extern "C" int mkfifo(char const* path, mode_t mode) noexcept {
   int const result = make(path, mode);
   if (result == 0 && afterNextMkfifo) std::exchange(afterNextMkfifo, nullptr)(path);
   return result;
+}
+
+extern "C" int epoll_ctl(int loop, int operation, int descriptor, epoll_event* event) noexcept {
+  static auto* const control = systemCall<int(int, int, int, epoll_event*)>("epoll_ctl");
+  if (operation == EPOLL_CTL_ADD && nextWatchRefusal) {
+    errno = std::exchange(nextWatchRefusal, 0);
+    return -1;
+  }
+  return control(loop, operation, descriptor, event);
 }
 
 namespace Testing {
@@ -268,7 +279,7 @@ TEST_F(RequestPipe, ThatCannotBeOpenedIsStillRemoved) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(RequestPipe, ThatIsSwappedForAnotherFileLeavesNothingOpenAndTheCardPowered) {
+TEST_F(RequestPipe, ThatIsSwappedOrThatTheLoopRefusesLeavesNothingOpenAndTheCardPowered) {
   // The run directory within the test's own, so that a link can lead out of it.
   auto const run = directory() / "run";
   fs::create_directory(run);
@@ -295,6 +306,7 @@ TEST_F(RequestPipe, ThatIsSwappedForAnotherFileLeavesNothingOpenAndTheCardPowere
        "No such device or address"},
       {linkTo(fileOutside), refusedLink},
       {linkTo(fifoOutside), refusedLink},
+      {[](fs::path const&) { nextWatchRefusal = ENOSPC; }, "epoll_ctl: No space left on device"},
   };
 
   recordTraces("Card");
