@@ -4,7 +4,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 toolchain=(g++ cmake ninja-build)
 
-# Installs those of the given Debian packages that are missing.
+# Installs those of the given Debian packages that are missing. Without root and without sudo it
+# can only say what to run.
 need() {
   local package missing=() as_root=()
   for package; do
@@ -13,11 +14,18 @@ need() {
   done
   ((${#missing[@]})) || return 0
 
+  local install=(apt-get install --yes --no-install-recommends "${missing[@]}")
+  if ((EUID != 0)); then
+    if ! command -v sudo >/dev/null; then
+      echo "Missing packages: ${missing[*]}"
+      echo "Install them as root with: apt-get update && ${install[*]}"
+      exit 2
+    fi
+    as_root=(sudo)
+  fi
   echo "Installing missing packages: ${missing[*]}"
-  ((EUID == 0)) || as_root=(sudo)
   "${as_root[@]}" apt-get update
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get install --yes --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"
 } >&2
 
 # configure PRESET
