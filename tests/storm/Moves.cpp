@@ -53,6 +53,9 @@ std::vector<Storm::Move> const Storm::actions = {
     {"swap the card", 2, [](Storm& s) { s.insertAnyCard(); }},
     {"stop the agent", 1, [](Storm& s) { s.chassis.stopAgent(); }},
     {"start the agent anew", 2, [](Storm& s) { s.startAgent(); }},
+
+    {"hold on as a client", 4, [](Storm& s) { s.takeHold(); }},
+    {"call what a client holds", 8, [](Storm& s) { s.callWhatIsDropped(); }},
 };
 
 // Most states last milliseconds or less, and only the first three pauses end in them.

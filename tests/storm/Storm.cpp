@@ -1,6 +1,7 @@
 // The course of a storm, and what must be true once it is over.
 #include "storm/Storm.h"
 
+#include "introspection/Client.h"
 #include "platform/vek/Log.h"
 #include "platform/vek/Trace.h"
 
@@ -16,6 +17,7 @@ Vek::Name cardName(std::size_t index) { return Vek::format("Fabric%zu", index + 
 
 Storm::Storm(std::uint64_t seed, Listener listener, Traces traces)
     : dice_(seed), listener_(std::move(listener)) {
+  registerModel();  // The storm's client reads the agent through its generic interfaces.
   chassis.cardStateSinkIs([this](Vek::Name const& card, CardState state) {
     tell(card, "is", state);
     ++cardStateChanges_;
@@ -51,6 +53,8 @@ void Storm::run() {
   if (testing::Test::HasFailure()) return;
   endFaults();
   checkEveryCardComesUp();
+  checkWhatIsDroppedStaysPut();
+  letGo();
   checkOnlyThePipesAreOpen();
 }
 
@@ -73,6 +77,7 @@ void Storm::make(Move const& move) {
   tell(">", target_, move.name);
   move.make(*this);
   letToolsEnd();
+  checkWhatIsDroppedStaysPut();
 }
 
 // The tools are real processes. A move that raced with one would not replay.

@@ -2,6 +2,7 @@
 // then a calm in which every card has to come up. Its seed decides all of it.
 #pragma once
 
+#include "platform/vek/introspection/GenericIf.h"
 #include "storm/Dice.h"
 #include "storm/Referee.h"
 #include "support/AgentTest.h"
@@ -50,6 +51,29 @@ class Storm : private AgentSandbox {
   void checkEveryCardComesUp();
   void checkOnlyThePipesAreOpen() const;
 
+  // Client.cpp: a client of the generic interfaces, which keeps what it has read.
+  enum class Kind { reactor, driver, machine };
+  struct Held {
+    Kind kind;
+    Vek::Name card;
+    Vek::Ptr<Vek::GenericIf> object;
+    // A driver's or a machine's state when the client first found it dropped.
+    bool seenDropped = false;
+    std::optional<std::uint32_t> stateWhenDropped = std::nullopt;
+  };
+  struct HeldWalk {
+    Vek::Ptr<Vek::GenericIf> reactor;
+    Vek::GenericIf::AttributeIteratorConst position;
+  };
+  void takeHold();
+  void callWhatIsDropped();
+  void checkWhatIsDroppedStaysPut();
+  void letGo();
+  bool stillOwned(Held const& held) const;
+  std::vector<Held> dropped() const;
+  static std::optional<std::uint32_t> stateOf(Held const& held);
+  static void callEverythingThatActs(Held const& held);
+
   // Moves.cpp
   Sim::CardMakeup anyMakeup();
   Sim::FpgaMakeup anyFpga();
@@ -77,6 +101,8 @@ class Storm : private AgentSandbox {
   Vek::Name target_;
   std::size_t cardStateChanges_ = 0;
   std::size_t descriptorsWithoutCards_ = openDescriptors();
+  std::vector<Held> held_;
+  std::vector<HeldWalk> walks_;
 };
 
 }  // namespace Testing
