@@ -3,6 +3,11 @@
 
 #include "FpgaTest.h"
 
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(void const*, std::size_t),
+                                                         void (*onFree)(void const*))
+    __attribute__((weak));
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
 namespace Testing {
 namespace {
 
@@ -20,7 +25,9 @@ std::string note(std::string const& value) {
   return R"(NOTE "VORNIX_REVISION" ")" + value + "\";\n";
 }
 
-std::string hugeLine() { return std::string(8 << 20, 'F'); }
+constexpr std::size_t hugeSize = 8 << 20;
+
+std::string hugeLine(char filler = 'F') { return std::string(hugeSize, filler); }
 
 void writeImage(Sim::Fpga& fpga, std::string const& content) {
   std::ofstream(fpga.config->upgrade.configureImage.str()) << content;
@@ -88,6 +95,38 @@ TEST(FpgaImage, WithoutAUsableRevisionIsLoggedAndLeftAlone) {
     FpgaSandbox box;
     writeImage(box.insertFpga(outdated), content);
     expectToComeUpUntouched(box, unparsable);
+  }
+}
+
+// An erased or corrupt image may be one endless line, and a revision line may run on too.
+TEST(FpgaImage, IsReadInMemoryThatDoesNotGrowWithItsLines) {
+  if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "needs the sanitizer's allocator";
+  static std::size_t peak = 0;
+  __sanitizer_install_malloc_and_free_hooks(
+      [](void const*, std::size_t) {
+        peak = std::max(peak, __sanitizer_get_current_allocated_bytes());
+      },
+      [](void const*) {});
+  // The file stream's buffer and the sandbox's own needs, far below the length of any one line.
+  constexpr std::size_t allowance = hugeSize / 64;
+  auto const longRevisionLine =
+      "NOTE" + hugeLine(' ') + R"("VORNIX_REVISION")" + hugeLine('\t') + '"' + hugeLine('0') + "2C";
+  // With its comment line before it, the key lies across the 8 MiB mark, where chunks of any
+  // size that is a power of two end.
+  auto const keyAcrossTheMark = "'" + hugeLine().substr(16) + '\n' + note("2C");
+  std::pair<std::string, std::uint16_t> const rows[] = {
+      {hugeLine('\xff'), 0},
+      {keyAcrossTheMark, 44},
+      {longRevisionLine, 44},
+  };
+  for (auto const& [content, revision] : rows) {
+    SCOPED_TRACE(content.substr(0, 80));
+    FpgaSandbox box;
+    writeImage(box.insertFpga({.installedRevision = revision}), content);
+    auto const before = peak = __sanitizer_get_current_allocated_bytes();
+    ASSERT_TRUE(box.runUntilMachine(Machine::upToDate));
+    EXPECT_EQ(box.machine()->availableRevision(), revision);
+    EXPECT_LT(peak - before, allowance);
   }
 }
 
