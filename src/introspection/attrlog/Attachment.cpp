@@ -69,7 +69,7 @@ Vek::Ptr<Adapter> HardResetCount::vekNboAttrLogSaForMsgChannel(
 Vek::Ptr<Adapter> HardResetCount::vekNboAttrLogSaIs(NotifieeConst::Vek_BitSet options,
                                                     std::uint32_t number, Vek::Ptr<Out> const& out,
                                                     Vek::PtrInterface* owner) {
-  auto const found = vekNboAttrLogSa(Vek::validPtr(out));
+  auto const found = vekNboAttrLogSa(Vek::NboAttrLog::validOutput(out));
   if (Vek::dynamicCast<VekNboAttrLogSa>(found)) {
     found->optionsIs(options);
     return found;

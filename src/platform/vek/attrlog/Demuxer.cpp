@@ -30,7 +30,7 @@ void requireSection(In& in, PayloadSection section) {
 }  // namespace
 
 Demuxer::Demuxer(Ptr<Out> const& out, Ptr<Dir> const& replicas, Vek_BitSet replicaOptions)
-    : out_(validPtr(out)), replicas_(validPtr(replicas)), replicaOptions_(replicaOptions) {
+    : out_(validOutput(out)), replicas_(validPtr(replicas)), replicaOptions_(replicaOptions) {
   if (demuxFor(validPtr(out->in()))) throwNameInUseException("attribute log: the input is in use");
   NotifieeConst::notifierIs(out);
   isRegisteredNotifieeIs(true);

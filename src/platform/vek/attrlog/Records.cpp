@@ -111,4 +111,15 @@ std::string Out::take(std::size_t limit) {
   return bytes;
 }
 
+// With less room the payload's limit would wrap around, and every record would be one that the
+// peer refuses.
+Ptr<Out> validOutput(Ptr<Out> out) {
+  auto const size = validPtr(out)->maxMessageSize();
+  if (size < framingSize) {
+    throwRangeException(format("attribute log: records to '%s' need at least %zu bytes, not %zu",
+                               out->peerName(), framingSize, size));
+  }
+  return out;
+}
+
 }  // namespace Vek::NboAttrLog
