@@ -10,6 +10,8 @@ constexpr std::size_t lengthSize = sizeof(std::uint32_t);
 constexpr std::size_t framingSize = headerSize + sizeof(Token) + lengthSize + sizeof(Token);
 // That of a record without payload, and enough to learn the size of any other.
 constexpr std::size_t smallestRecord = framingSize - lengthSize;
+// One that carries a piece of a text: its size, where the piece begins, and at least a character.
+constexpr std::size_t smallestUsefulRecord = framingSize + 2 * sizeof(std::uint32_t) + 1;
 
 constexpr std::uint8_t byteOf(Token token) { return static_cast<std::uint8_t>(token); }
 
@@ -111,13 +113,13 @@ std::string Out::take(std::size_t limit) {
   return bytes;
 }
 
-// With less room the payload's limit would wrap around, and every record would be one that the
-// peer refuses.
+// Below the framing the payload's limit would wrap around, and every record would be one that the
+// peer refuses. Below the rest a text would go out in empty pieces for ever.
 Ptr<Out> validOutput(Ptr<Out> out) {
   auto const size = validPtr(out)->maxMessageSize();
-  if (size < framingSize) {
+  if (size < smallestUsefulRecord) {
     throwRangeException(format("attribute log: records to '%s' need at least %zu bytes, not %zu",
-                               out->peerName(), framingSize, size));
+                               out->peerName(), smallestUsefulRecord, size));
   }
   return out;
 }

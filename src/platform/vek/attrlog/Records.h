@@ -113,8 +113,8 @@ class Out : public Entity, public Connection::Out {
   bool ready_ = true;
 };
 
-// Raises the range exception for a null output, and for one whose records could not hold their
-// own framing, before the log takes either.
+// Raises the range exception for a null output, and for one whose records could not carry a piece
+// of a text besides their framing, before the log takes either.
 Ptr<Out> validOutput(Ptr<Out> out);
 
 }  // namespace Vek::NboAttrLog
