@@ -39,8 +39,9 @@ class PtrInterface {
   void vekMarkedForDeletionIs(bool on) { markedForDeletion_ = on; }
 
   // Whether the object still serves its owner. One that its owner has let go of, whose owner has
-  // gone, or whose owner no longer serves, must change nothing outside itself: the generic
-  // interfaces then leave undone every write and call that a client asks of it.
+  // gone, or whose owner no longer serves, must change nothing outside itself: its reactors then
+  // deliver nothing to it, and the generic interfaces leave undone every write and call that a
+  // client asks of it.
   virtual bool vekInService() const { return !markedForDeletion_; }
   // How an owner lets go of an object that somebody else may still hold: it is marked for deletion
   // and switched off. A class that knows its owner also forgets it here.
