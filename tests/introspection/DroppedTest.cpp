@@ -111,16 +111,107 @@ TEST_F(DroppedObject, ADriverOfADroppedReactorDrivesNothingWhileTheLiveOneStillA
   EXPECT_THAT(writes.take(), Contains("state poweredOff"));
 }
 
-TEST_F(DroppedObject, ADroppedStageMachineBuildsNoReactor) {
+// A stage machine that its root has dropped, or that a client built without one, serves nobody.
+TEST_F(DroppedObject, AStageMachineWithoutItsRootBuildsNoReactor) {
   powerOn();
   If const agent = wrap(root());
-  If const machine = get(agent, "zorlanCardSsoSm");
-  perform(agent, "zorlanCardSsoSm", opDel);
+  If const dropped = get(agent, "zorlanCardSsoSm");
   perform(agent, "reactor", opDel);
+  perform(agent, "zorlanCardSsoSm", opDel);
+  If const orphan =
+      set(agent, "zorlanCardSsoSm",
+          list({get(dropped, "redundancyStatus"), get(dropped, "switchoverEventConfig"),
+                get(dropped, "switchoverStageName"), nullptr}));
 
-  call(machine, "createSm");
+  recordTraces("Vek");
+  for (auto const& machine : {dropped, orphan}) {
+    call(machine, "createSm");
+    EXPECT_FALSE(get(machine, "root"));
+  }
   EXPECT_FALSE(root()->reactor());
-  EXPECT_EQ(as<Bayward::ZorlanCardSsoSm*>(machine)->root(), nullptr);
+  EXPECT_THAT(traces, testing::Each("1 ZorlanCardSsoSm createSm left undone: the object no longer "
+                                    "serves its owner"));
+  EXPECT_EQ(traces.size(), 2);
+}
+
+// Asking is harmless, so what cannot change a driver is answered as it was while the driver served.
+TEST_F(DroppedObject, AnOldDriverAnswersWhatOnlyLooks) {
+  powerOn();
+  If const held = wrap(driver());
+  auto const answers = [&] {
+    std::vector<std::optional<bool>> found;
+    for (auto const& answer :
+         {call(held, "allEcbPinsPresent"), call(held, "controllersPoweredOff"),
+          call(held, "allEcbPins", {wrap(true)}), call(held, "allEcbPins", {wrap(false)})}) {
+      found.push_back(answer ? std::optional(as<bool>(answer)) : std::nullopt);
+    }
+    return found;
+  };
+  auto const serving = answers();
+  ASSERT_THAT(serving, testing::Each(testing::Ne(std::nullopt)));
+
+  chassis.restartAgent();
+  settle();
+  EXPECT_EQ(answers(), serving);
+}
+
+// Every check that a live driver makes of a request comes before the one that a dropped driver
+// adds, so a malformed request fails alike for both.
+TEST_F(DroppedObject, AnOldDriverRefusesAMalformedRequestAsALiveOneDoes) {
+  auto& card = powerOn();
+  If const old = wrap(driver());
+  chassis.restartAgent();
+  settle();
+  If const live = wrap(driver());
+
+  struct Request {
+    char const* attribute;
+    Op::OpId op;
+    If key;
+    If value;
+  };
+  auto const off = wrap(DriverState::poweredOffByUser);
+  auto const key = name("key");
+  Request const requests[] = {
+      {"doSetState", opGet, list(), {}},
+      {"doSetState", opGet, list({nullptr}), {}},
+      {"doSetState", opGet, off, {}},
+      {"doSetState", opSet, {}, {}},
+      {"doCleanup", opGet, {}, {}},
+      {"doCleanup", opGet, list({off}), {}},
+      {"handlePowerCyclePipe", opGet, list({wrap(1.0)}), {}},
+      {"state", opSet, {}, {}},
+      {"state", opSet, {}, wrap(std::uint32_t{3})},
+      {"state", opSet, key, off},
+      {"pointOfLoadStatus", opDel, {}, {}},
+      {"pointOfLoadStatus", opSet, key, {}},
+      {"delayLogSm", opSet, {}, list()},
+      {"delayLogSm", opSet, {}, list({nullptr, nullptr})},
+      {"upgradableFpgaSm", opSet, {}, off},
+  };
+  Writes writes(card);
+  for (auto const& [attribute, op, requestKey, value] : requests) {
+    SCOPED_TRACE(testing::Message() << attribute << " op " << op);
+    auto const refusal = refusalOf([&] { perform(live, attribute, op, requestKey, value); });
+    EXPECT_NE(refusal, "none");
+    EXPECT_EQ(refusalOf([&] { perform(old, attribute, op, requestKey, value); }), refusal);
+  }
+  EXPECT_THAT(writes.take(), IsEmpty());
+}
+
+// The old driver's logger would tell of a power cycle that never happened.
+TEST_F(DroppedObject, AnOldDriversDelayedLoggerLogsNothing) {
+  powerOn();
+  If const held = wrap(driver());
+  If const logger = get(held, "delayLogSm");
+  chassis.restartAgent();
+  settle();
+
+  call(logger, "setPowerCycleReason", {text("nothing")});
+  call(logger, "handleTimeout");
+  loop.runFor(patience);
+  EXPECT_THAT(logged("HARDWARE_CARD_POWER_CYCLE"), IsEmpty());
+  EXPECT_EQ(as<Vek::String8>(get(logger, "reasonString")), "");
 }
 
 }  // namespace

@@ -95,12 +95,14 @@ TEST_F(Reactor, AnOwnersSwitchesSilenceItsReactorsAndHoldBackWhatWaits) {
   }
 }
 
+// A first attachment that runs the handler runs it before its new reactor can be marked.
 TEST_F(Reactor, WhatAMarkedOwnerAttachesIsMarkedToo) {
   auto const a = atOnce("a");
   a->vekDoZombieReactors(true);
   for (auto const& entity : {pin, replacement}) {
     a->pin.attach(*a, entity);
     a->pins.attach(*a, entity);
+    a->eagerPin.attach(*a, entity);
     change(entity);
   }
   EXPECT_THAT(heard(), IsEmpty());

@@ -40,8 +40,8 @@ class PtrInterface {
 
   // Whether the object still serves its owner. One that its owner has let go of, whose owner has
   // gone, or whose owner no longer serves, must change nothing outside itself: its reactors then
-  // deliver nothing to it, and the generic interfaces leave undone every write and call that a
-  // client asks of it.
+  // deliver nothing to it, and the generic interfaces leave undone every write, and every call of
+  // a method that is not const, that a client asks of it.
   virtual bool vekInService() const { return !markedForDeletion_; }
   // How an owner lets go of an object that somebody else may still hold: it is marked for deletion
   // and switched off. A class that knows its owner also forgets it here.
@@ -176,7 +176,9 @@ class BackPtr {
   BackLink link_;
 };
 
-// The answer to vekInService of an object that serves through its owner.
+// The answer to vekInService of an object that serves through its owner. Without one it serves
+// nobody: so it is for one that a client built without its owner, and for one whose owner is being
+// destroyed and has not yet let go of it.
 template <class Owner>
 bool inServiceUnder(PtrInterface const& object, BackPtr<Owner> const& owner) {
   auto const* const current = owner.get();

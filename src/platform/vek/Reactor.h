@@ -7,7 +7,7 @@
 namespace Vek {
 
 // Building a reactor runs nothing. Pointing it at another entity runs its handler once. A reactor
-// that is marked for deletion, or whose owner has gone or no longer serves, calls nothing.
+// calls nothing once its owner has let go of it, has gone, or no longer serves.
 template <class OwnerType, class Base>
 class Reactor : public Base {
  public:
@@ -59,10 +59,11 @@ class Reactor : public Base {
   // Counted, so that a handler may cause its own object's removal.
   Ptr<Owner> owner() const { return owner_.lock(); }
 
-  // An owner that no longer serves hears nothing, whatever still reaches its reactors.
+  // An owner that no longer serves hears nothing, whatever still reaches its reactors. Its answer
+  // is the only question: an owner marks its reactors when it stops serving, a reactor that it lets
+  // go of forgets it, and the handler that a first attachment runs comes before any mark.
   template <class Handler, class... Args>
   void react(Handler handler, Args const&... args) const {
-    if (this->vekMarkedForDeletion()) return;
     auto const target = owner();
     if (target && target->vekInService()) std::invoke(handler, *target, args...);
   }

@@ -25,25 +25,22 @@ Attribute::Operation const* operationOf(Attribute const& attribute, Op::OpId op)
   return nullptr;
 }
 
-bool changes(Attribute::Kind kind, Op::OpId op) {
-  return kind == Attribute::Kind::method || Op{noAttribute, op}.modifies();
-}
-
 }  // namespace
 
-// A client may hold an object after its owner has let go of it. Reading it is harmless; writing
-// to it or calling it could act on hardware that another object drives now.
 Ptr<GenericIf> Attribute::perform(Op::OpId op, Request const& request) const {
   if (request.key && !takesKey(kind, op)) GenericIf::throwBadIndexAttrException(name);
 
   auto const* const operation = operationOf(*this, op);
   if (!operation || !*operation) GenericIf::throwOpNotSupportedException(name, op, false);
-  if (changes(kind, op) && !request.object.vekInService()) {
-    VEK_TRACE(1, request.object.fwkType()->name()
-                     << ' ' << name << " left undone: the object no longer serves its owner");
-    return nullptr;
-  }
   return (*operation)(request);
+}
+
+bool Operations::mayChange(Attribute::Request const& request) {
+  if (request.object.vekInService()) return true;
+  VEK_TRACE(1, request.object.fwkType()->name()
+                   << ' ' << request.attribute
+                   << " left undone: the object no longer serves its owner");
+  return false;
 }
 
 ArgumentReader::ArgumentReader(GenericIf const* list)

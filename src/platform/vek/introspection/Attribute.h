@@ -1,6 +1,12 @@
 // What the generic operations do to each kind of attribute. An attribute is made from its class's
 // own accessors, so a generic write has the effects that the class's own has; everything that can
 // be refused is refused before any of them runs.
+//
+// A client may hold an object after its owner has let go of it. Asking it is harmless; changing it
+// could act on hardware that another object drives now. So once every check of a request has been
+// made, an accessor or method that can change its object (one that is not const) is left undone
+// for an object that no longer serves its owner, and a request refused so fails as it would fail
+// for a live object.
 #pragma once
 
 #include <array>
@@ -76,18 +82,28 @@ struct Signature<R (C::*)(Args...)> {
   using Result = std::remove_cvref_t<R>;
   using Class = C;
   using Arguments = std::tuple<std::remove_cvref_t<Args>...>;
+  static constexpr bool onlyLooks = false;
 };
 template <class R, class C, class... Args>
-struct Signature<R (C::*)(Args...) const> : Signature<R (C::*)(Args...)> {};
+struct Signature<R (C::*)(Args...) const> : Signature<R (C::*)(Args...)> {
+  static constexpr bool onlyLooks = true;
+};
 
 template <class Function>
 using ResultOf = typename Signature<Function>::Result;
 
 namespace Operations {
 
-// Calls a member function on the request's object, and wraps its result if it has one.
+// Whether the request's object still serves its owner. A refusal is traced.
+bool mayChange(Attribute::Request const& request);
+
+// Calls a member function on the request's object, and wraps its result if it has one. Its
+// arguments have been read, so nothing but the call itself is left.
 template <class Function, class... Args>
 Ptr<GenericIf> invoke(Function function, Attribute::Request const& request, Args const&... args) {
+  if constexpr (!Signature<Function>::onlyLooks) {
+    if (!mayChange(request)) return nullptr;
+  }
   auto& object = static_cast<typename Signature<Function>::Class&>(request.object);
   if constexpr (std::is_void_v<ResultOf<Function>>) {
     (object.*function)(args...);
@@ -180,6 +196,7 @@ Attribute constantAttribute(AttributeId id, Name const& name, Value const& value
 
 template <class Get>
 Attribute readOnlyAttribute(AttributeId id, Name const& name, Get get) {
+  static_assert(Signature<Get>::onlyLooks, "a read is answered for every object, so it looks only");
   Attribute attribute(Attribute::Kind::single, id, name);
   attribute.get = Operations::withoutArgument(get);
   return attribute;
