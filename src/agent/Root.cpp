@@ -17,7 +17,14 @@ constexpr char const* slotConfigPath = "hardware/modularSystem/config/slot";
 
 Vek::Ptr<Root> rootFactory(Vek::Name const& name) { return Vek::make<Root>(name); }
 
-Root::~Root() {
+Root::~Root() { letGoOfChildren(); }
+
+void Root::vekRetire() {
+  CAgent::vekRetire();
+  letGoOfChildren();
+}
+
+void Root::letGoOfChildren() {
   reactorDel();
   zorlanCardSsoSmDel();
 }

@@ -45,6 +45,11 @@ class Root : public AgentBase::CAgent {
       Vek::String8 const& switchoverStageName, Root* root);
   Vek::Ptr<ZorlanCardSsoSm> zorlanCardSsoSmDel() { return Vek::takeChild(zorlanCardSsoSm_); }
 
+  // The platform lets go of the root when it ends the agent, though a client may still hold it.
+  // The root then gives up its reactor and stage machine, as when it is destroyed, and starts
+  // nothing again.
+  void vekRetire() override;
+
   Vek::String8 switchoverAgentConfigPath() const { return switchoverAgentConfigPath_; }
   void switchoverAgentConfigPathIs(Vek::String8 const& path) { switchoverAgentConfigPath_ = path; }
 
@@ -78,6 +83,9 @@ class Root : public AgentBase::CAgent {
   ~Root() override;
 
  private:
+  // Neither touches a card: the next agent takes the cards over as they are.
+  void letGoOfChildren();
+
   Vek::String8 pciDeviceStatusPath() const { return cellPath() + "/hardware/pciDeviceStatusDir"; }
 
   Vek::Ptr<ConfigReactor> reactor_;

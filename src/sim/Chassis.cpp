@@ -64,9 +64,11 @@ void Chassis::startAgent(AgentBase::RootFactory* factory) {
   agent_->start(database_.entityManager, redundancy_);
 }
 
+// The directory and the chassis are all that own an agent. A client may hold it still, so it is
+// retired as every owner retires what it lets go of.
 void Chassis::stopAgent() {
   Vek::Dir::root()->entityDel(agentName);
-  agent_ = nullptr;
+  if (auto const agent = std::exchange(agent_, nullptr)) agent->vekRetire();
 }
 
 void Chassis::releaseStage() { redundancy_->releaseStage(agentStage); }

@@ -27,6 +27,7 @@ class Chassis {
   // The agent leaves the cards alone until its stage has been released, which is for good.
   void startAgent(AgentBase::RootFactory* factory);
   void releaseStage();
+  // The one place where an agent ends. The cards stay as they are, for the next agent.
   void stopAgent();
   void restartAgent() { startAgent(factory_); }
   Vek::Ptr<AgentBase::CAgent> const& agent() const { return agent_; }

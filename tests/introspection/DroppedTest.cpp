@@ -51,21 +51,77 @@ TEST_F(DroppedObject, AHeldDriversUpgradeEndsWithTheAgent) {
   EXPECT_THAT(logged("HARDWARE_FPGA_UPGRADED"), IsEmpty());
 }
 
-TEST_F(DroppedObject, AHeldIteratorLeavesTheNextAgentTheOnlyUpgrade) {
-  auto& card = insert({.fpgas = {outdated}});
-  card.hold(Signal::upstreamBridgePresent, false);
-  ASSERT_TRUE(runUntil(DriverState::runFpgaUpgrade));
-  If const reactor = get(wrap(root()), "reactor");
-  auto const drivers = reactor->attributeIteratorConst(reactor->attributeId("pcieCardDriver"));
+// The chassis stops the agent as an upgrade begins, while a client holds on to the old agent: to
+// its root, which only the platform owns, or to what hangs below it.
+TEST(DroppedAgent, LeavesTheNextAgentTheOnlyUpgradeWhateverAClientHolds) {
+  enum Hold : unsigned { root = 1, stageMachine = 2, reactor = 4, walk = 8 };
+  struct Held {
+    If root, stageMachine, reactor;
+    std::optional<Vek::GenericIf::AttributeIteratorConst> walk;
+  };
+  struct Row {
+    unsigned holds;
+    bool bridgeWaits;
+  };
+  Row const rows[] = {
+      {root, false},
+      {root, true},
+      {root | stageMachine, false},
+      {root | reactor | walk, false},
+      {reactor | walk, true},
+  };
 
-  chassis.restartAgent();
-  card.releaseAll();
-  ASSERT_TRUE(runUntil(DriverState::poweredOn));
-  EXPECT_EQ(card.fpga().invocations().size(), 2) << "one configure and one program command";
-  EXPECT_THAT(logged("HARDWARE_FPGA_UPGRADEFAILED"), IsEmpty());
-  EXPECT_EQ(card.state(), CardState::poweredOn);
-  EXPECT_NE(as<Bayward::PcieCardDriver*>(reactor->attributeIterator_iterObj(drivers)),
-            driver().get());
+  registerModel();
+  for (auto const& [holds, bridgeWaits] : rows) {
+    SCOPED_TRACE(testing::Message() << "holds " << holds << (bridgeWaits ? ", bridge waits" : ""));
+    AgentSandbox box;
+    auto& card = box.insert({.fpgas = {outdated}});
+    if (bridgeWaits) card.hold(Signal::upstreamBridgePresent, false);
+    ASSERT_TRUE(box.runUntil(DriverState::runFpgaUpgrade));
+    auto const held = [&] {
+      If const agent = wrap(box.root());
+      If const configReactor = get(agent, "reactor");
+      Held only;
+      if (holds & root) only.root = agent;
+      if (holds & stageMachine) only.stageMachine = get(agent, "zorlanCardSsoSm");
+      if (holds & reactor) only.reactor = configReactor;
+      if (holds & walk) {
+        only.walk.emplace(
+            configReactor->attributeIteratorConst(configReactor->attributeId("pcieCardDriver")));
+      }
+      return only;
+    }();
+
+    box.chassis.restartAgent();
+    card.releaseAll();
+    ASSERT_TRUE(box.runUntil(DriverState::poweredOn));
+    box.settle();
+    EXPECT_EQ(card.fpga().invocations().size(), 2) << "one configure and one program command";
+    EXPECT_THAT(box.logged("HARDWARE_FPGA_UPGRADEFAILED"), IsEmpty());
+    EXPECT_EQ(card.state(), CardState::poweredOn);
+
+    // Whatever a client asks of the old agent, it builds nothing that could reach the card.
+    Writes writes(card);
+    if (auto const& agent = held.root) {
+      call(agent, "doInit");
+      call(agent, "doMountsComplete",
+           {wrap(Statra::mountSuccess_), wrap(box.chassis.database().entityManager)});
+      set(agent, "reactor",
+          list({get(agent, "config"), get(agent, "status"), get(agent, "powerFuse"),
+                get(agent, "powerFuseEjector"), get(agent, "pciDeviceStatusDir"),
+                get(agent, "entityManager"), get(agent, "modularSystemConfigSlot")}));
+      EXPECT_FALSE(get(agent, "reactor"));
+      EXPECT_FALSE(get(agent, "zorlanCardSsoSm"));
+    }
+    if (auto const& machine = held.stageMachine) {
+      call(machine, "createSm");
+      EXPECT_FALSE(get(machine, "root"));
+    }
+    box.loop.runFor(AgentSandbox::patience);
+    EXPECT_THAT(writes.take(), IsEmpty());
+    EXPECT_EQ(card.fpga().invocations().size(), 2);
+    EXPECT_EQ(box.driver()->state(), DriverState::poweredOn);
+  }
 }
 
 TEST_F(DroppedObject, AnOldDriverLeavesTheCardAndThePipeToItsSuccessor) {

@@ -1,7 +1,8 @@
-// A client of the generic interfaces that keeps what it has read: configuration reactors, drivers,
-// their upgrade machines and walks over the drivers, across restarts of the agent and changes of
-// cards. What it holds after the owner has let go of it must stay where it was, and whatever the
-// client asks of it must leave the cards, their pipes and their FPGAs to the objects that own them.
+// A client of the generic interfaces that keeps what it has read: the agent's root and stage
+// machine, configuration reactors, drivers, their upgrade machines and walks over the drivers,
+// across restarts of the agent and changes of cards. What it holds after the owner has let go of it
+// must stay where it was, and whatever the client asks of it must leave the cards, their pipes and
+// their FPGAs to the objects that own them.
 #include "introspection/Client.h"
 
 #include <sys/stat.h>
@@ -38,8 +39,11 @@ struct Outside {
 void Storm::takeHold() {
   auto const live = driver(target_);
   if (!live) return;
-  auto const reactor = wrap(root()->reactor());
+  auto const agent = wrap(root());
+  auto const reactor = get(agent, "reactor");
   auto const cardDriver = get(reactor, "pcieCardDriver", wrap(target_));
+  held_.push_back({Kind::root, target_, agent});
+  held_.push_back({Kind::stageMachine, target_, get(agent, "zorlanCardSsoSm")});
   held_.push_back({Kind::reactor, target_, reactor});
   held_.push_back({Kind::driver, target_, cardDriver});
   for (auto machine = live->upgradableFpgaSmMap().begin(); machine; ++machine) {
@@ -55,6 +59,10 @@ void Storm::takeHold() {
 bool Storm::stillOwned(Held const& held) const {
   auto const live = driver(held.card);
   switch (held.kind) {
+    case Kind::root: return root().get() == as<Bayward::Root*>(held.object);
+    case Kind::stageMachine:
+      return root() &&
+             root()->zorlanCardSsoSm().get() == as<Bayward::ZorlanCardSsoSm*>(held.object);
     case Kind::reactor:
       return root() && root()->reactor().get() == as<Bayward::ConfigReactor*>(held.object);
     case Kind::driver: return live.get() == as<PcieCardDriver*>(held.object);
@@ -82,7 +90,13 @@ std::vector<Storm::Held> Storm::dropped() const {
 }
 
 std::optional<std::uint32_t> Storm::stateOf(Held const& held) {
+  auto const count = [&](std::initializer_list<char const*> children) {
+    auto const present = [&](char const* child) { return get(held.object, child) != nullptr; };
+    return static_cast<std::uint32_t>(std::ranges::count_if(children, present));
+  };
   switch (held.kind) {
+    case Kind::root: return count({"reactor", "zorlanCardSsoSm"});
+    case Kind::stageMachine: return count({"root"});
     case Kind::reactor: return std::nullopt;
     case Kind::driver: return as<DriverState>(get(held.object, "state"));
     case Kind::machine: return as<Machine::SmState>(get(held.object, "smState"));
@@ -93,6 +107,15 @@ std::optional<std::uint32_t> Storm::stateOf(Held const& held) {
 void Storm::callEverythingThatActs(Held const& held) {
   auto const& object = held.object;
   switch (held.kind) {
+    case Kind::root:
+      call(object, "doInit");
+      call(object, "doMountsComplete", {wrap(Statra::mountSuccess_), get(object, "entityManager")});
+      set(object, "reactor",
+          list({get(object, "config"), get(object, "status"), get(object, "powerFuse"),
+                get(object, "powerFuseEjector"), get(object, "pciDeviceStatusDir"),
+                get(object, "entityManager"), get(object, "modularSystemConfigSlot")}));
+      return;
+    case Kind::stageMachine: call(object, "createSm"); return;
     case Kind::reactor: call(object, "handleCardConfig", {wrap(Vek::String8(held.card))}); return;
     case Kind::driver:
       call(object, "doSetState", {wrap(DriverState::bringUp)});
@@ -134,6 +157,10 @@ void Storm::callWhatIsDropped() {
 // the live driver's; a driver that moved would be fighting its successor for the card.
 void Storm::checkWhatIsDroppedStaysPut() {
   for (auto& held : held_) {
+    bool const holdsAgent = held.kind == Kind::root || held.kind == Kind::stageMachine;
+    if (holdsAgent && !stillOwned(held)) {
+      EXPECT_EQ(stateOf(held), 0u) << "an agent that has ended still holds what could start it";
+    }
     if (held.seenDropped) {
       EXPECT_EQ(stateOf(held), held.stateWhenDropped)
           << held.card << " has an object that moved after its owner had let go of it";

@@ -52,12 +52,13 @@ class Storm : private AgentSandbox {
   void checkOnlyThePipesAreOpen() const;
 
   // Client.cpp: a client of the generic interfaces, which keeps what it has read.
-  enum class Kind { reactor, driver, machine };
+  enum class Kind { root, stageMachine, reactor, driver, machine };
   struct Held {
     Kind kind;
     Vek::Name card;
     Vek::Ptr<Vek::GenericIf> object;
-    // A driver's or a machine's state when the client first found it dropped.
+    // A driver's or a machine's state, or how many children a root or stage machine has, when the
+    // client first found it dropped.
     bool seenDropped = false;
     std::optional<std::uint32_t> stateWhenDropped = std::nullopt;
   };
