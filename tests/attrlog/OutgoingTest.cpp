@@ -258,32 +258,6 @@ TEST_F(AttributeLogAttachment, AnOutputHasOneAdapterUntilItIsRemoved) {
   EXPECT_THAT(drained(far), ElementsAre("count 1"));
 }
 
-TEST_F(AttributeLogAttachment, AnOutputWhoseRecordsCannotCarryATextIsRefusedUntouched) {
-  // A header, the two tokens and a length; a text's size and position, and one character of it.
-  constexpr std::size_t smallest = 28 + 8 + 1;
-  struct Cramped : Out {
-    Cramped(std::size_t size, Direction direction) : Out("cramped", direction), size(size) {}
-    std::size_t maxMessageSize() const override { return size; }
-    std::size_t size;
-  };
-  auto const refusal = "attribute log: records to 'cramped' need at least 37 bytes, not 36";
-
-  auto const oneWay = Vek::make<Cramped>(smallest - 1, Out::Direction::oneWay);
-  EXPECT_EQ(
-      errorOf<Vek::RangeException>([&] { counter->vekNboAttrLogSaIs(0, 0, oneWay, nullptr); }),
-      refusal);
-  EXPECT_FALSE(counter->vekNboAttrLogSa(oneWay));
-  EXPECT_EQ(counter->references(), 1u);
-
-  auto const twoWay = Vek::make<Cramped>(smallest - 1, Out::Direction::twoWay);
-  EXPECT_EQ(errorOf<Vek::RangeException>([&] { Vek::make<Demuxer>(twoWay, near.replicas); }),
-            refusal);
-  EXPECT_FALSE(Vek::demuxFor(twoWay->in()));
-
-  oneWay->size = smallest;
-  EXPECT_TRUE(counter->vekNboAttrLogSaIs(0, 0, oneWay, nullptr));
-}
-
 TEST_F(AttributeLogAttachment, OnlyACounterHasAnInterfaceAndOnlyThroughItsOwnAdapter) {
   EXPECT_TRUE(counter->vekHasAttrLogInterface());
   EXPECT_FALSE(near.replicas->vekHasAttrLogInterface());

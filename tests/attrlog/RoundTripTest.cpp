@@ -13,10 +13,14 @@ using testing::IsEmpty;
 
 class AttributeLogRoundTrip : public AttributeLogTest {
  protected:
+  struct SizedRecords : Out {
+    SizedRecords(Vek::Name const& peerName, std::size_t size) : Out(peerName), size(size) {}
+    std::size_t maxMessageSize() const override { return size; }
+    std::size_t size;
+  };
   // Small records make texts of many pieces cheap.
-  struct SmallRecords : Out {
-    using Out::Out;
-    std::size_t maxMessageSize() const override { return 128; }
+  struct SmallRecords : SizedRecords {
+    explicit SmallRecords(Vek::Name const& peerName) : SizedRecords(peerName, 128) {}
   };
 
   static void expectMirrored(Vek::Ptr<Counter> const& original, LogEnd const& end) {
@@ -47,6 +51,74 @@ TEST_F(AttributeLogRoundTrip, ARebuiltCounterFollowsWithoutEchoAndCanAnswer) {
   near.demuxer->receive(far.out->take());
   EXPECT_EQ(counter->count(), 9u);
   EXPECT_THAT(drained(near), IsEmpty());
+}
+
+TEST_F(AttributeLogRoundTrip, AnOutputIsRefusedAtAttachmentOrCarriesTheWholeLog) {
+  // A record's framing is a header, the two tokens and a length. Any log needs it, a text's size
+  // and position and a character; a counter's announcement needs it, 42 bytes and the name.
+  constexpr std::size_t anyLogNeeds = 28 + 8 + 1;
+  struct Case {
+    std::size_t size;
+    char const* name;
+    std::size_t refusedBelow = 0;
+  };
+  Case const cases[] = {
+      {36, "Fabric1", 77},
+      {37, "Fabric1", 77},
+      {76, "Fabric1", 77},
+      {77, "Fabric1"},
+      {81, "FabricCard12", 82},
+      {82, "FabricCard12"},
+      {32767, "Fabric1"},
+      {32768, "Fabric1"},
+      {32769, "Fabric1"},
+      {65536, "Fabric1"},
+      {16 * Out::capacity, "Fabric1"},
+  };
+  auto const refusal = [](std::size_t needs, std::size_t size) {
+    return Vek::format("attribute log: records to 'far' need at least %zu bytes, not %zu", needs,
+                       size);
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.size);
+    counter = Vek::make<Counter>(c.name);
+    Vek::Ptr<Out> const out = Vek::make<SizedRecords>("far", c.size);
+    std::optional<LogEnd> from;
+    if (c.size < anyLogNeeds) {
+      EXPECT_EQ(errorOf<Vek::RangeException>([&] { Vek::make<Demuxer>(out, near.replicas); }),
+                refusal(anyLogNeeds, c.size));
+      EXPECT_FALSE(Vek::demuxFor(out->in()));
+    } else {
+      from.emplace(out);
+    }
+
+    if (c.refusedBelow != 0) {
+      EXPECT_EQ(
+          errorOf<Vek::RangeException>([&] { counter->vekNboAttrLogSaIs(0, 0, out, nullptr); }),
+          refusal(c.refusedBelow, c.size));
+      EXPECT_FALSE(counter->vekNboAttrLogSa(out));
+      EXPECT_EQ(counter->references(), 1u);
+      counter->serialNumIs("SN1");
+      counter->countIs(1);
+      loop.step(0);
+      EXPECT_THAT(out->take(), IsEmpty());
+      continue;
+    }
+
+    LogEnd const to("near");
+    auto const arrives = [&] {
+      EXPECT_NO_THROW(settle(*from, to));
+      expectMirrored(counter, to);
+    };
+    from->attach(counter)->vekInstantiateSerialize();
+    arrives();
+    for (auto const& serialNum : {Vek::String8("SN1"), longText(40000)}) {
+      counter->serialNumIs(serialNum);
+      arrives();
+    }
+    counter->countIs(5);
+    arrives();
+  }
 }
 
 TEST_F(AttributeLogRoundTrip, AReplicaCanBeMirroredOnward) {

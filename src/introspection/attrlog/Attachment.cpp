@@ -69,7 +69,8 @@ Vek::Ptr<Adapter> HardResetCount::vekNboAttrLogSaForMsgChannel(
 Vek::Ptr<Adapter> HardResetCount::vekNboAttrLogSaIs(NotifieeConst::Vek_BitSet options,
                                                     std::uint32_t number, Vek::Ptr<Out> const& out,
                                                     Vek::PtrInterface* owner) {
-  auto const found = vekNboAttrLogSa(Vek::NboAttrLog::validOutput(out));
+  auto const valid = Vek::NboAttrLog::validOutput(out, VekNboAttrLogSa::orphanRecordSize(name()));
+  auto const found = vekNboAttrLogSa(valid);
   if (Vek::dynamicCast<VekNboAttrLogSa>(found)) {
     found->optionsIs(options);
     return found;

@@ -27,6 +27,9 @@ class HardResetCount::VekNboAttrLogSa : public Vek::AdaptedReactor<Vek::Entity::
   // False while some of the serial number is still to be written.
   bool vekHandleSerialNumSerialize();
   void doSerializeOrphan() override;
+  // The size of the record that announces a counter of that name. An output whose records are
+  // smaller cannot tell the far end of the counter.
+  static std::size_t orphanRecordSize(Vek::Name const& name);
   void doNotification(Vek::AttributeId id, void* value) override;
 
   Vek::Ptr<FlowOut> flowOut() const;

@@ -12,6 +12,20 @@ using Vek::NboAttrLog::Out;
 // Outside a flow-out, a text begins only where it leaves room for other entities' changes.
 constexpr std::size_t roomToBeginText = 0xC000;
 
+// All that the far end needs to rebuild the counter.
+void writeOrphan(Out& out, Vek::Name const& name, Vek::EntityId id) {
+  using namespace Vek::NboAttrLog;
+  out.nextHeaderIs({.entityId = logEntityId, .attributeId = orphanId, .variableLength = true});
+  out << Out::TransactToken::begin;
+  out.currentPayloadSectionIs(PayloadSection::type);
+  out << Vek::TypeId{"Bayward::HardResetCount"};
+  out.currentPayloadSectionIs(PayloadSection::constructorArguments);
+  out << name;
+  out.currentPayloadSectionIs(PayloadSection::entityId);
+  out << id;
+  out << Out::TransactToken::end;
+}
+
 }  // namespace
 
 void Adapter::doNotification(Vek::AttributeId id, void*) {
@@ -177,18 +191,16 @@ void Adapter::freeResyncState(Vek::Ptr<Vek::NboAttrLog::FlowOut> const& flowOut)
 }
 
 void Adapter::doSerializeOrphan() {
-  using namespace Vek::NboAttrLog;
-  auto const out = Vek::validPtr(nboAttrLogOut());
-  out->nextHeaderIs({.entityId = logEntityId, .attributeId = orphanId, .variableLength = true});
-  *out << Out::TransactToken::begin;
-  out->currentPayloadSectionIs(PayloadSection::type);
-  *out << Vek::TypeId{"Bayward::HardResetCount"};
-  out->currentPayloadSectionIs(PayloadSection::constructorArguments);
-  *out << name();
-  out->currentPayloadSectionIs(PayloadSection::entityId);
-  *out << entityId();
-  *out << Out::TransactToken::end;
+  writeOrphan(*Vek::validPtr(nboAttrLogOut()), name(), entityId());
   doThis();
+}
+
+// Written rather than counted, so that it cannot drift from the record. Every entity id takes the
+// same room.
+std::size_t Adapter::orphanRecordSize(Vek::Name const& name) {
+  auto const scratch = Vek::make<Out>(name, Out::Direction::oneWay);
+  writeOrphan(*scratch, name, {});
+  return scratch->take().size();
 }
 
 }  // namespace Bayward

@@ -81,7 +81,7 @@ bool Out::hasSufficientBuffer() const { return accepts(smallestRecord + sizeof(s
 
 Out& operator<<(Out& out, Token token) {
   if (token == Token::begin) {
-    out.startPayload(out.maxMessageSize() - framingSize);
+    out.startPayload(out.largestRecord() - framingSize);
   } else {
     out.closeRecord();
   }
@@ -115,11 +115,12 @@ std::string Out::take(std::size_t limit) {
 
 // Below the framing the payload's limit would wrap around, and every record would be one that the
 // peer refuses. Below the rest a text would go out in empty pieces for ever.
-Ptr<Out> validOutput(Ptr<Out> out) {
-  auto const size = validPtr(out)->maxMessageSize();
-  if (size < smallestUsefulRecord) {
+Ptr<Out> validOutput(Ptr<Out> out, std::size_t largestNeeded) {
+  auto const size = validPtr(out)->largestRecord();
+  auto const needed = std::max(smallestUsefulRecord, largestNeeded);
+  if (size < needed) {
     throwRangeException(format("attribute log: records to '%s' need at least %zu bytes, not %zu",
-                               out->peerName(), smallestUsefulRecord, size));
+                               out->peerName(), needed, size));
   }
   return out;
 }

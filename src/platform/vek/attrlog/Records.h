@@ -3,6 +3,7 @@
 // bytes from an output to the peer's input is the caller's business.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/vek/Entity.h"
@@ -82,11 +83,15 @@ class Out : public Entity, public Connection::Out {
   void readyIs(bool on) { update(ready_, on, roomId); }
   std::size_t freeSpace() const { return capacity - buffer_.size(); }
   bool accepts(std::size_t bytes) const { return ready_ && freeSpace() >= bytes; }
-  bool acceptsAnyRecord() const { return accepts(maxMessageSize()); }
+  bool acceptsAnyRecord() const { return accepts(largestRecord()); }
   // Whether a record of one number fits.
   bool hasSufficientBuffer() const;
   // An output may choose smaller records. No input takes larger ones.
   virtual std::size_t maxMessageSize() const { return defaultMaxMessageSize; }
+  // What records are written with and room is judged by. An output that offers larger ones than
+  // any input takes gets more records instead, and one that offers more than its buffer holds
+  // still has room for a record now and then.
+  std::size_t largestRecord() const { return std::min(maxMessageSize(), defaultMaxMessageSize); }
 
   void nextHeaderIs(MsgHeader const& header) { header_ = header; }
   void currentPayloadSectionIs(PayloadSection section) { put(static_cast<std::uint8_t>(section)); }
@@ -114,7 +119,8 @@ class Out : public Entity, public Connection::Out {
 };
 
 // Raises the range exception for a null output, and for one whose records could not carry a piece
-// of a text besides their framing, before the log takes either.
-Ptr<Out> validOutput(Ptr<Out> out);
+// of a text besides their framing, or a record of `largestNeeded` bytes that the caller must write,
+// before the log takes either.
+Ptr<Out> validOutput(Ptr<Out> out, std::size_t largestNeeded = 0);
 
 }  // namespace Vek::NboAttrLog
