@@ -130,6 +130,50 @@ TEST(FpgaImage, IsReadInMemoryThatDoesNotGrowWithItsLines) {
   }
 }
 
+// The image is read in chunks, and what the reader has learnt of a line must carry across their
+// boundaries. The mark is a multiple of every power of two up to it, so a chunk of any such size
+// ends there, whatever size the reader uses.
+TEST(FpgaImage, IsFollowedAcrossTheChunksItIsReadIn) {
+  constexpr std::size_t mark = 64 << 10;
+  std::string const key = "VORNIX_REVISION";
+  auto const padded = [](std::string start, std::size_t length) {
+    start.resize(length, 'F');
+    return start;
+  };
+  struct Row {
+    std::string what;
+    std::string content;
+    std::uint16_t revision;
+  };
+  std::vector<Row> rows;
+  // From the key wholly after the mark to the key wholly before it.
+  auto const keyStart = note("").find(key);
+  for (std::size_t before = 0; before <= key.size(); ++before) {
+    rows.push_back({"key split after " + std::to_string(before),
+                    padded("'", mark - keyStart - before - 1) + '\n' + note("2C"), 44});
+  }
+  rows.push_back(
+      {"comment naming the key past the mark", padded("'", mark) + note("11") + note("2C"), 44});
+  rows.push_back({"comment line right after a newline at the mark",
+                  padded("", mark - 1) + "\n'" + note("11") + note("2C"), 44});
+  // A line is a comment by its first character only, so this one decides.
+  rows.push_back({"comment mark within a line, at the mark",
+                  padded("", mark) + "'" + key + '\n' + note("2C"), 0});
+
+  for (auto const& [what, content, revision] : rows) {
+    SCOPED_TRACE(what);
+    FpgaSandbox box;
+    writeImage(box.insertFpga(current), content);
+    // Stops as soon as the image has been judged, whatever revision it was found to hold.
+    ASSERT_TRUE(box.loop.runFor(box.patience, [&] {
+      auto const machine = box.machine();
+      return machine && (machine->smState() == Machine::upToDate ||
+                         machine->smState() == Machine::prepareForUpgrade);
+    }));
+    EXPECT_EQ(box.machine()->availableRevision(), revision);
+  }
+}
+
 TEST(FpgaImage, ThatIsMissingIsLoggedEvenWhenTheUpgradeIsForced) {
   for (auto const& makeup : {outdated, corrupt}) {
     FpgaSandbox box;
