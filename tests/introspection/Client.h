@@ -47,6 +47,17 @@ inline If call(If const& object, char const* method, Vek::GenericIf::List::Eleme
   return get(object, method, list(std::move(args)));
 }
 
+// What a client could ask of an agent's root to set card handling going again: mount, and build a
+// configuration reactor from what the root holds.
+inline void askToStartAgain(If const& root) {
+  call(root, "doInit");
+  call(root, "doMountsComplete", {wrap(Statra::mountSuccess_), get(root, "entityManager")});
+  set(root, "reactor",
+      list({get(root, "config"), get(root, "status"), get(root, "powerFuse"),
+            get(root, "powerFuseEjector"), get(root, "pciDeviceStatusDir"),
+            get(root, "entityManager"), get(root, "modularSystemConfigSlot")}));
+}
+
 template <class T>
 T as(Vek::Ptr<Vek::GenericIf const> const& genericIf) {
   return Vek::unwrap<T>(genericIf.get(), "a test's value");

@@ -103,13 +103,7 @@ TEST(DroppedAgent, LeavesTheNextAgentTheOnlyUpgradeWhateverAClientHolds) {
     // Whatever a client asks of the old agent, it builds nothing that could reach the card.
     Writes writes(card);
     if (auto const& agent = held.root) {
-      call(agent, "doInit");
-      call(agent, "doMountsComplete",
-           {wrap(Statra::mountSuccess_), wrap(box.chassis.database().entityManager)});
-      set(agent, "reactor",
-          list({get(agent, "config"), get(agent, "status"), get(agent, "powerFuse"),
-                get(agent, "powerFuseEjector"), get(agent, "pciDeviceStatusDir"),
-                get(agent, "entityManager"), get(agent, "modularSystemConfigSlot")}));
+      askToStartAgain(agent);
       EXPECT_FALSE(get(agent, "reactor"));
       EXPECT_FALSE(get(agent, "zorlanCardSsoSm"));
     }

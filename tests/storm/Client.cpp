@@ -107,14 +107,7 @@ std::optional<std::uint32_t> Storm::stateOf(Held const& held) {
 void Storm::callEverythingThatActs(Held const& held) {
   auto const& object = held.object;
   switch (held.kind) {
-    case Kind::root:
-      call(object, "doInit");
-      call(object, "doMountsComplete", {wrap(Statra::mountSuccess_), get(object, "entityManager")});
-      set(object, "reactor",
-          list({get(object, "config"), get(object, "status"), get(object, "powerFuse"),
-                get(object, "powerFuseEjector"), get(object, "pciDeviceStatusDir"),
-                get(object, "entityManager"), get(object, "modularSystemConfigSlot")}));
-      return;
+    case Kind::root: askToStartAgain(object); return;
     case Kind::stageMachine: call(object, "createSm"); return;
     case Kind::reactor: call(object, "handleCardConfig", {wrap(Vek::String8(held.card))}); return;
     case Kind::driver:

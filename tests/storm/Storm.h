@@ -57,8 +57,8 @@ class Storm : private AgentSandbox {
     Kind kind;
     Vek::Name card;
     Vek::Ptr<Vek::GenericIf> object;
-    // A driver's or a machine's state, or how many children a root or stage machine has, when the
-    // client first found it dropped.
+    // When the client first found it dropped: a driver's or a machine's state; how many of its
+    // children a root still held, or whether a stage machine still had its root.
     bool seenDropped = false;
     std::optional<std::uint32_t> stateWhenDropped = std::nullopt;
   };

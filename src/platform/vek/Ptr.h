@@ -176,9 +176,9 @@ class BackPtr {
   BackLink link_;
 };
 
-// The answer to vekInService of an object that serves through its owner. Without one it serves
-// nobody: so it is for one that a client built without its owner, and for one whose owner is being
-// destroyed and has not yet let go of it.
+// The answer to vekInService of an object that serves through its owner. Without an owner it serves
+// nobody: neither one that a client built without its owner, nor one whose owner is being destroyed
+// and has not yet let go of it.
 template <class Owner>
 bool inServiceUnder(PtrInterface const& object, BackPtr<Owner> const& owner) {
   auto const* const current = owner.get();

@@ -5,7 +5,7 @@
 // A client may hold an object after its owner has let go of it. Asking it is harmless; changing it
 // could act on hardware that another object drives now. So once every check of a request has been
 // made, an accessor or method that can change its object (one that is not const) is left undone
-// for an object that no longer serves its owner, and a request refused so fails as it would fail
+// for an object that no longer serves its owner. A malformed request so fails for it as it would
 // for a live object.
 #pragma once
 
