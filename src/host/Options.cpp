@@ -58,6 +58,9 @@ Runs the card agent on a simulated chassis until every card is powered on.
                            may be repeated
   --help                   show this text
 
+At the end, FPGA tools that still run get a few seconds, then are ended; each further SIGINT or
+SIGTERM cuts that wait short.
+
 Exit status: 0 with every card powered on, 1 with a card that is not, 2 when it cannot start.
 )";
 

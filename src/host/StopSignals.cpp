@@ -12,14 +12,19 @@ StopSignals::StopSignals() : descriptor_(Vek::make<Vek::FileDescriptor>("signals
   for (int const signal : {SIGINT, SIGTERM, SIGPIPE}) sigaddset(&signals, signal);
   sigprocmask(SIG_BLOCK, &signals, nullptr);
 
-  int const descriptor = signalfd(Vek::noDescriptor, &signals, SFD_CLOEXEC);
+  int const descriptor = signalfd(Vek::noDescriptor, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
   if (descriptor < 0) Vek::throwSystemError("signalfd");
   descriptor_->descriptorIs(descriptor);
   descriptor_->notifyOnReadableIs(true);
-  observer_ = Vek::make<Vek::Observer>(descriptor_, [this](auto) {
+  observer_ = Vek::make<Vek::Observer>(descriptor_, [this](auto) { handleReadable(); });
+}
+
+void StopSignals::handleReadable() {
+  signalfd_siginfo signal{};
+  while (read(descriptor_->descriptor(), &signal, sizeof signal) == sizeof signal) {
     received_ = true;
-    descriptor_->notifyOnReadableIs(false);
-  });
+    if (signal.ssi_signo != SIGPIPE) ++requests_;
+  }
 }
 
 }  // namespace Host

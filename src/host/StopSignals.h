@@ -5,7 +5,7 @@
 
 namespace Host {
 
-// They stay blocked afterwards, so a second one cannot cut the clean-up short.
+// They stay blocked afterwards: one that comes while the host ends moves the ending on instead.
 class StopSignals {
  public:
   StopSignals();
@@ -13,9 +13,15 @@ class StopSignals {
   StopSignals& operator=(StopSignals const&) = delete;
 
   bool received() const { return received_; }
+  // SIGINT and SIGTERM, which somebody sends. SIGPIPE says only that our reader has gone, and
+  // comes again with every line that we print after it.
+  unsigned requests() const { return requests_; }
 
  private:
+  void handleReadable();
+
   bool received_ = false;
+  unsigned requests_ = 0;
   Vek::Ptr<Vek::FileDescriptor> descriptor_;
   Vek::Ptr<Vek::Observer> observer_;
 };

@@ -7,6 +7,7 @@
 #include "host/Console.h"
 #include "host/Options.h"
 #include "host/RunDirectory.h"
+#include "host/RunningTools.h"
 #include "host/StopSignals.h"
 #include "platform/hardware/Supervisor.h"
 #include "platform/vek/Trace.h"
@@ -85,7 +86,10 @@ ExitStatus run(Options const& options) {
   loop.runFor(options.duration.value_or(timeToPowerOn(options.cards)),
               [&] { return signals.received() || (!options.duration && allOn()); });
   console.printCards(chassis);
-  return allOn() ? allCardsOn : cardNotOn;
+  auto const status = allOn() ? allCardsOn : cardNotOn;
+  chassis.shutDown();
+  endRunningTools(chassis, signals);
+  return status;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "sim/Chassis.h"
 
 #include "platform/vek/Dir.h"
+#include "sim/tool/Job.h"
 
 namespace Sim {
 namespace {
@@ -43,6 +44,12 @@ Chassis::Chassis()
 }
 
 Chassis::~Chassis() {
+  shutDown();
+  auto& loop = Vek::EventLoop::global();
+  loop.runUntil(Vek::never, [&] { return loop.runningChildren() == 0; });
+}
+
+void Chassis::shutDown() {
   cardStateSink_ = nullptr;
   for (auto const& [name, card] : cards_) {
     card->presentIs(false);
@@ -52,8 +59,6 @@ Chassis::~Chassis() {
     }
   }
   stopAgent();
-  auto& loop = Vek::EventLoop::global();
-  loop.runUntil(Vek::never, [&] { return loop.runningChildren() == 0; });
 }
 
 void Chassis::startAgent(AgentBase::RootFactory* factory) {
@@ -91,6 +96,18 @@ void Chassis::remove(Vek::Name const& name) {
   if (found == cards_.end()) return;
   found->second->presentIs(false);
   cards_.erase(found);
+}
+
+std::optional<Chassis::ToolRun> Chassis::toolRun(std::vector<std::string> const& command) const {
+  auto const job = Protocol::jobOf(command);
+  if (!job) return std::nullopt;
+  for (auto const& [name, card] : cards_) {
+    for (auto const& fpga : card->fpgas()) {
+      if (fpga.directory() == job->image.parent_path())
+        return ToolRun{name, fpga.config->name(), job->step};
+    }
+  }
+  return std::nullopt;
 }
 
 void Chassis::requestPowerOff(Vek::Name const& card, Vek::String8 const& reason) {

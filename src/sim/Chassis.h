@@ -14,13 +14,25 @@ class Chassis {
   using Cards = std::map<Vek::Name, std::unique_ptr<Card>, Hardware::Card::BySlot>;
   using CardStateSink = std::function<void(Vek::Name const& card, Card::CardState)>;
 
+  // What a programming tool that the agent started works on.
+  struct ToolRun {
+    Vek::Name card;
+    Vek::Name fpga;
+    // `configure` or `program`.
+    std::string step;
+  };
+
   static constexpr std::uint16_t defaultCardCount = 4;
 
   Chassis();
   Chassis(Chassis const&) = delete;
   Chassis& operator=(Chassis const&) = delete;
-  // Pulls the cards, so that the agent removes their pipes, and waits for tools that still run.
+  // Shuts down, and waits for the tools that still run however long they take.
   ~Chassis();
+
+  // Pulls the cards, so that the agent removes their pipes, lets the tools that hang go on and ends
+  // the agent. Tools that still run are left to whoever started the chassis.
+  void shutDown();
 
   Database const& database() const { return database_; }
 
@@ -40,6 +52,8 @@ class Chassis {
   void remove(Vek::Name const& name);
   Card& card(Vek::Name const& name) const { return *cards_.at(name); }
   Cards const& cards() const { return cards_; }
+  // Empty for a command that is not the tool's, or for an image that no card's FPGA holds.
+  std::optional<ToolRun> toolRun(std::vector<std::string> const& command) const;
 
   // The operator's requests. A power-off request outlasts the ejector handle's, and the reverse.
   void requestPowerOff(Vek::Name const& card, Vek::String8 const& reason = "operator");

@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 
 #include "platform/hardware/Supervisor.h"
-#include "platform/vek/ChildSiginfo.h"
+#include "platform/vek/ChildProcess.h"
 #include "support/AgentTest.h"
 
 namespace Testing {
@@ -126,6 +126,38 @@ TEST(SimulatedChassisEnd, LeavesNoToolNoDescriptorAndNoFile) {
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(openDescriptors(), descriptors);
   EXPECT_TRUE(std::filesystem::is_empty(sandbox.directory()));
+}
+
+TEST(SimulatedChassisEnd, TellsWhatEachToolThatStillRunsWorksOn) {
+  Sandbox sandbox;
+  Sim::Chassis chassis;
+  chassis.startAgent(rootFactory);
+  chassis.releaseStage();
+  auto const hangs = ToolBehaviour::hangs;
+  chassis.insert("Configuring", {.fpgas = {{.imageRevision = 2, .configure = hangs}}});
+  chassis.insert("Programming", {.fpgas = {{}, {.imageRevision = 2, .program = hangs}}});
+  chassis.insert("Flashing", {.fpgas = {{.imageRevision = 2, .spi = true, .program = hangs}}});
+  sandbox.loop.runFor(60);
+
+  std::vector<std::string> runs;
+  for (auto const& child : sandbox.loop.children()) {
+    auto const run = chassis.toolRun(child->command());
+    ASSERT_TRUE(run) << testing::PrintToString(child->command());
+    runs.push_back(Vek::format("%s %s %s", run->card, run->fpga, run->step).str());
+  }
+  EXPECT_THAT(runs,
+              testing::UnorderedElementsAre("Configuring Fpga0 configure",
+                                            "Programming Fpga1 program", "Flashing Fpga0 program"));
+
+  auto const image = chassis.card("Configuring").fpga().config->upgrade.configureImage.str();
+  std::vector<std::string> const others[] = {
+      {"sleep", "1000"},
+      {"bayward-fpga-tool", "-aCONFIGURE", "-fFpga0", "-b0001:01:00.0", "/elsewhere/image"},
+      {"bayward-fpga-tool", "-aERASE", "-fFpga0", "-b0001:01:00.0", image},
+  };
+  for (auto const& command : others) {
+    EXPECT_FALSE(chassis.toolRun(command)) << testing::PrintToString(command);
+  }
 }
 
 TEST_F(SimulatedChassis, HasAToolThatRefusesWrongArguments) {

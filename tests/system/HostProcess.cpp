@@ -56,8 +56,8 @@ HostProcess::~HostProcess() {
   waitpid(pid_, nullptr, 0);
 }
 
-bool HostProcess::awaitOutput(std::string const& text) {
-  while (output.find(text) == std::string::npos) {
+bool HostProcess::await(std::string const& stream, std::string const& text) {
+  while (stream.find(text) == std::string::npos) {
     if (!readSome()) return false;
   }
   return true;

@@ -17,7 +17,8 @@ class HostProcess {
   ~HostProcess();
 
   // False when the host ends, or stays silent for long, without having printed the text.
-  [[nodiscard]] bool awaitOutput(std::string const& text);
+  [[nodiscard]] bool awaitOutput(std::string const& text) { return await(output, text); }
+  [[nodiscard]] bool awaitErrors(std::string const& text) { return await(errors, text); }
   void signal(int number) const;
   void stopReading() { outputPipe_ = Vek::UniqueFd(); }
   // The exit status, or the negated signal that ended the host.
@@ -27,6 +28,7 @@ class HostProcess {
   std::string errors;
 
  private:
+  bool await(std::string const& stream, std::string const& text);
   bool readSome();
 
   pid_t pid_ = 0;

@@ -1,9 +1,12 @@
 // The built host, run as its users run it.
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
 
+#include "host/RunningTools.h"
 #include "support/PlatformTest.h"
 #include "system/HostProcess.h"
 
@@ -19,6 +22,8 @@ using testing::IsEmpty;
 using testing::MatchesRegex;
 using testing::Not;
 using Words = std::vector<std::string>;
+using ::Host::toolGrace;
+using ::Host::toolTermination;
 
 Words linesOf(std::string const& text, std::string const& containing = "") {
   Words lines;
@@ -56,7 +61,7 @@ class Host : public PlatformTest {
     EXPECT_THAT(host.output, Not(HasSubstr("Fabric1")));
   }
 
-  // From now on `program` is a copy, installed without the agent. Returns where that belongs.
+  // From now on `program` is a copy. Returns where it is installed.
   fs::path install() {
     auto const home = directory() / "an installation";
     fs::create_directory(home);
@@ -66,8 +71,7 @@ class Host : public PlatformTest {
       fs::copy(built / "bin" / name, home / "bin");
     }
     program = home / "bin/bayward-host";
-    fs::remove(home / "lib/libbayward.so");
-    return home / "lib/libbayward.so";
+    return home;
   }
 
   fs::path const built = fs::read_symlink("/proc/self/exe").parent_path().parent_path();
@@ -215,7 +219,8 @@ TEST_F(Host, RefusesBadOptionsAndUnusableDirectoriesInOneLine) {
 }
 
 TEST_F(Host, RunsWhereverItIsInstalledButNotWithoutAWorkingAgent) {
-  auto const library = install();
+  auto const library = install() / "lib/libbayward.so";
+  fs::remove(library);
   expectRefusal(command({}), "cannot load the agent");
 
   auto const agentIs = [&](fs::path const& other) {
@@ -229,6 +234,105 @@ TEST_F(Host, RunsWhereverItIsInstalledButNotWithoutAWorkingAgent) {
 
   agentIs(built / "lib/libbayward.so");
   EXPECT_EQ(HostProcess(command({"--simulated-time"})).awaitEnd(), 0);
+}
+
+// The host with a programming tool of the test's in place of its own. The host's orphans come to
+// this process, so a tool that it leaves running, or does not reap, is seen here.
+class HostWithTool : public Host {
+ protected:
+  HostWithTool() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+  ~HostWithTool() override { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+  // The shell script `body` runs as the tool, after it has recorded its process id.
+  void toolIs(std::string const& body) {
+    auto const tool = install() / "bin/bayward-fpga-tool";
+    fs::remove(tool);
+    std::ofstream(tool) << "#!/bin/sh\necho $$ > '" << toolPid.string() << "'\n" << body << '\n';
+    fs::permissions(tool, fs::perms::owner_all);
+  }
+
+  // The line that names the tool, which is the configure step of the one card that is upgraded.
+  std::string namingLine() const {
+    std::ifstream file(toolPid);
+    pid_t pid = 0;
+    file >> pid;
+    return Vek::format(
+               "bayward-host: ending process %d, which still runs the configure step for "
+               "Fabric4's Fpga0",
+               pid)
+        .str();
+  }
+
+  void expectReapedByTheHost() const {
+    std::ifstream file(toolPid);
+    pid_t pid = 0;
+    ASSERT_TRUE(file >> pid) << "the tool never ran";
+    siginfo_t end{};
+    if (waitid(P_PID, pid, &end, WEXITED | WNOHANG) == 0) {
+      ADD_FAILURE() << "the host left its tool " << (end.si_pid ? "unreaped" : "running");
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    } else {
+      EXPECT_EQ(errno, ECHILD);
+    }
+  }
+
+  fs::path const toolPid = directory() / "tool.pid";
+};
+
+using Seconds = std::chrono::duration<double>;
+constexpr char const* ignoresSigterm = "trap '' TERM\nexec sleep 1000";
+
+TEST_F(HostWithTool, EndsWithinTheGraceAndEndsTheToolsThatOutlastIt) {
+  // The signals that follow the one that ends the run, and how long the host then takes to end.
+  struct {
+    char const* tool;
+    std::vector<int> further;
+    double atLeast;
+    double below;
+  } const rows[] = {
+      {ignoresSigterm, {}, toolGrace + toolTermination, toolGrace + toolTermination + 1.5},
+      {"exec sleep 1000", {}, toolGrace, toolGrace + toolTermination - 0.1},
+      {ignoresSigterm, {SIGINT}, toolTermination, toolTermination + 1.0},
+      {ignoresSigterm, {SIGTERM, SIGINT}, 0.0, toolTermination - 0.1},
+  };
+  for (auto const& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.further) + " after SIGTERM, with " + row.tool);
+    toolIs(row.tool);
+    HostProcess host(command({"--for", "inf", "--simulated-time"}));
+    ASSERT_TRUE(host.awaitOutput("Fabric4 is upgradingFpga"));
+    host.signal(SIGTERM);
+    for (std::size_t i = 0; i < row.further.size(); ++i) {
+      // Each comes once the host has shown that it heard the one before.
+      ASSERT_TRUE(i == 0 ? host.awaitOutput("\nCard ") : host.awaitErrors("ending process"));
+      host.signal(row.further[i]);
+    }
+    auto const lastSignal = std::chrono::steady_clock::now();
+    EXPECT_EQ(host.awaitEnd(), 1);
+    Seconds const took = std::chrono::steady_clock::now() - lastSignal;
+    EXPECT_GE(took.count(), row.atLeast);
+    EXPECT_LT(took.count(), row.below);
+
+    EXPECT_THAT(linesOf(host.errors), ElementsAre(namingLine()));
+    EXPECT_THAT(host.output, ContainsRegex("\nFabric4 +upgradingFpga "));
+    expectReapedByTheHost();
+    fs::remove_all(directory() / "an installation");
+  }
+}
+
+TEST_F(HostWithTool, WaitsAtTheEndOfItsTimeForAToolThatEndsWithinTheGrace) {
+  toolIs("exec sleep 3");
+  constexpr double runFor = 7.0;  // Fabric4's tool starts just after 6 s.
+  auto const start = std::chrono::steady_clock::now();
+  HostProcess host(command({"--for", Vek::format("%g", runFor).str()}));
+  EXPECT_EQ(host.awaitEnd(), 1);
+  Seconds const took = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(took.count(), runFor + 1.0);
+  EXPECT_LT(took.count(), runFor + toolGrace);
+
+  EXPECT_EQ(host.errors, "");
+  EXPECT_THAT(host.output, ContainsRegex("\nFabric4 +upgradingFpga "));
+  expectReapedByTheHost();
 }
 
 }  // namespace

@@ -78,7 +78,10 @@ int start(SpawnSettings const& settings, char const* const* argv, Ptr<ChildSigin
     waitpid(pid, nullptr, 0);
     return error;
   }
-  EventLoop::global().addChild(make<ChildProcess>(pid, std::move(handle), status));
+  ChildProcess::Command command;
+  for (auto const* word = argv; *word; ++word) command.emplace_back(*word);
+  EventLoop::global().addChild(
+      make<ChildProcess>(pid, std::move(command), std::move(handle), status));
   return 0;
 }
 

@@ -1,6 +1,9 @@
 // A running child, which the event loop holds until it has been reaped.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/vek/ChildSiginfo.h"
 #include "platform/vek/EventLoop.h"
 
@@ -8,13 +11,20 @@ namespace Vek {
 
 class ChildProcess : public PtrInterface, private EventSource {
  public:
-  ChildProcess(pid_t pid, UniqueFd handle, Ptr<ChildSiginfo> status)
-      : pid_(pid), handle_(std::move(handle)), status_(std::move(status)) {}
+  using Command = std::vector<std::string>;
+
+  ChildProcess(pid_t pid, Command command, UniqueFd handle, Ptr<ChildSiginfo> status)
+      : pid_(pid),
+        command_(std::move(command)),
+        handle_(std::move(handle)),
+        status_(std::move(status)) {}
 
   // From now on the loop reports the child's end.
   void await();
 
   pid_t pid() const { return pid_; }
+  // The argument vector that it was started with.
+  Command const& command() const { return command_; }
   bool stalled() const { return stalled_; }
   void stalledIs(bool stalled);
 
@@ -22,6 +32,7 @@ class ChildProcess : public PtrInterface, private EventSource {
   void handleEvents(std::uint32_t) override;
 
   pid_t pid_;
+  Command command_;
   UniqueFd handle_;
   Ptr<ChildSiginfo> status_;
   bool awaited_ = false;

@@ -45,6 +45,8 @@ class EventLoop {
   void step(Seconds duration);
 
   std::size_t runningChildren() const { return children_.size(); }
+  // Oldest first. They are the loop's until they have been reaped.
+  std::list<Ptr<ChildProcess>> const& children() const { return children_; }
 
   // Simulated time does not wait for a child that is known to be stuck, nor is its end reported.
   void childStalledIs(pid_t pid, bool stalled);
