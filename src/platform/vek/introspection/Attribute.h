@@ -3,10 +3,11 @@
 // be refused is refused before any of them runs.
 //
 // A client may hold an object after its owner has let go of it. Asking it is harmless; changing it
-// could act on hardware that another object drives now. So once every check of a request has been
-// made, an accessor or method that can change its object (one that is not const) is left undone
-// for an object that no longer serves its owner. A malformed request so fails for it as it would
-// for a live object.
+// could act on hardware that another object drives now. So once this layer's checks of a request
+// have been made, an accessor or method that can change its object (one that is not const) is left
+// undone for an object that no longer serves its owner, and the request comes back empty. A request
+// that this layer refuses so fails for it as it would for a live object; the checks that the member
+// function makes itself are not reached, since it does not run.
 #pragma once
 
 #include <array>
