@@ -1,5 +1,5 @@
-// The host started the agent's programming tools for its chassis, so none may outlive it. The
-// agent never signals a tool, which a real chassis would leave to its own supervisor.
+// The agent's programming tools run as children of the host's process, and the agent never signals
+// one. A user who stops the host expects nothing of it to go on running, so the host ends them.
 #pragma once
 
 #include "host/StopSignals.h"
