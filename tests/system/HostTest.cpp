@@ -251,22 +251,25 @@ class HostWithTool : public Host {
     fs::permissions(tool, fs::perms::owner_all);
   }
 
+  // 0 while the tool has not run.
+  pid_t toolProcess() const {
+    pid_t pid = 0;
+    std::ifstream(toolPid) >> pid;
+    return pid;
+  }
+
   // The line that names the tool, which is the configure step of the one card that is upgraded.
   std::string namingLine() const {
-    std::ifstream file(toolPid);
-    pid_t pid = 0;
-    file >> pid;
     return Vek::format(
                "bayward-host: ending process %d, which still runs the configure step for "
                "Fabric4's Fpga0",
-               pid)
+               toolProcess())
         .str();
   }
 
   void expectReapedByTheHost() const {
-    std::ifstream file(toolPid);
-    pid_t pid = 0;
-    ASSERT_TRUE(file >> pid) << "the tool never ran";
+    auto const pid = toolProcess();
+    ASSERT_NE(pid, 0) << "the tool never ran";
     siginfo_t end{};
     if (waitid(P_PID, pid, &end, WEXITED | WNOHANG) == 0) {
       ADD_FAILURE() << "the host left its tool " << (end.si_pid ? "unreaped" : "running");
